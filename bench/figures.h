@@ -1,0 +1,14 @@
+#pragma once
+// Figures a benchmark program reports: name -> value with unit, written as JSON to the file
+// given by --figures FILE (scripts/bench merges them into build/bench-results.json).
+#include <string>
+
+namespace bench {
+
+void report(const std::string& name, double value, const std::string& unit);
+// Writes the figures reported so far to the --figures file if one was given.
+// Returns the remaining arguments' count after removing --figures (argv is compacted).
+int parseFiguresArg(int argc, char** argv);
+void writeFigures();
+
+}  // namespace bench

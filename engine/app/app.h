@@ -1,0 +1,44 @@
+#pragma once
+// The program's entry: command line, data directory, modules, then the scenario runner, the
+// asset check or the frame loop.
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "engine/core/engine.h"
+
+namespace engine {
+
+struct AppOptions {
+    bool headless = false;
+    bool checkAssets = false;
+    std::string scene;       // --scene NAME (empty: the game's first scene)
+    std::string script;      // --script FILE.json
+    std::string dump;        // --dump OUT.json
+    std::string screenshot;  // --screenshot FILE.png (with --frames N)
+    int frames = -1;
+    std::optional<std::pair<int, int>> screen;  // --screen WxH
+    // Every --flag value given, by name without the dashes (module flags like "safe-area").
+    std::map<std::string, std::string> flags;
+    EngineConfig config;
+};
+
+struct GameSetup {
+    std::string firstScene;
+    // Registers the game's component classes, enums and statics.
+    std::function<void()> registerTypes;
+    // Runs after the engine and its modules exist, before the first scene is loaded.
+    std::function<void(Engine&, const AppOptions&)> configure;
+    // Extra command-line flags the game accepts ("stage" for --stage free:N): name -> takes value.
+    std::map<std::string, bool> gameFlags;
+};
+
+// Parses the command line; on a bad option prints usage and returns nullopt.
+std::optional<AppOptions> parseCommandLine(int argc, char** argv, const GameSetup& game,
+                                           std::string& error);
+// Installs the engine's modules (physics, window, rendering, audio, UI, ...) for these options.
+void installModules(Engine& engine, const AppOptions& options);
+int runApp(int argc, char** argv, const GameSetup& game);
+
+}  // namespace engine

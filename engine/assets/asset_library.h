@@ -1,0 +1,63 @@
+#pragma once
+// The assets folder: JSON files with comments (scenes, templates, models, sounds, sprites),
+// parsed once and cached. Also builds scenes and template instances from their entries.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/assets/load_context.h"
+
+namespace engine {
+
+class Scene;
+class SceneObject;
+
+// A parsed JSON asset and its source text (for line numbers in error messages).
+struct JsonAsset {
+    std::string file;  // relative to the assets folder, e.g. "scenes/Demo.json"
+    std::string text;
+    nlohmann::json json;
+};
+
+// An object template: a JSON file under templates/ whose root is one object entry.
+struct TemplateAsset {
+    std::string name;  // "prizes/Bear" for templates/prizes/Bear.json
+    const JsonAsset* source = nullptr;
+};
+
+class AssetLibrary {
+public:
+    explicit AssetLibrary(std::filesystem::path root);
+    const std::filesystem::path& root() const { return root_; }
+
+    // Parses (once) the JSON file at a path relative to the assets folder. Throws AssetError
+    // for a missing or malformed file.
+    const JsonAsset& json(const std::string& relativePath);
+    bool exists(const std::string& relativePath) const;
+    std::filesystem::path fullPath(const std::string& relativePath) const;
+    // A template by name ("prizes/Bear" -> templates/prizes/Bear.json). Throws AssetError.
+    const TemplateAsset& templ(const std::string& name);
+
+    // Builds the objects of a scene asset (scenes/NAME.json) into scene. Throws AssetError
+    // with every problem found.
+    void buildScene(const std::string& name, Scene& scene);
+    // Builds a template instance under parent (null: a scene root); throws AssetError.
+    SceneObject* instantiate(const TemplateAsset& tmpl, Scene& scene, SceneObject* parent);
+
+    // Reads one object entry (with its children) into the scene within an existing load.
+    SceneObject* readObject(const nlohmann::json& entry, LoadContext& ctx, SceneObject* parent);
+
+    // Validates every scene and template without running the game; returns every problem.
+    std::vector<AssetProblem> checkAll(class Engine& engine);
+
+private:
+    void applyEntry(const nlohmann::json& entry, LoadContext& ctx, SceneObject& obj,
+                    bool isTemplateOverride);
+    std::filesystem::path root_;
+    std::map<std::string, std::unique_ptr<JsonAsset>> cache_;
+    std::map<std::string, std::unique_ptr<TemplateAsset>> templates_;
+};
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#pragma once
+// A behaviour attached to a scene object. The engine calls its hooks (see Engine for the order).
+#include <string>
+
+#include "engine/core/contact.h"
+#include "engine/core/sequence.h"
+
+namespace engine {
+
+class SceneObject;
+class Scene;
+class Engine;
+struct ClassInfo;
+
+class Component {
+public:
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+    virtual ~Component();
+
+    SceneObject& object() const { return *object_; }
+    Scene& scene() const;
+    Engine& engine() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool e);
+    // Enabled and its object active in hierarchy and not destroyed.
+    bool isActiveAndEnabled() const;
+
+    // The registered class, or null for components that are not registered.
+    const ClassInfo* classInfo() const { return classInfo_; }
+    std::string className() const;
+
+    // Starts a timed sequence owned by this component; it ends with the component and does not
+    // advance while the component is not active and enabled.
+    void startSequence(Sequence seq);
+    void stopAllSequences();
+
+    // Hooks. onCreate runs once, when the object is first active after the component was made.
+    virtual void onCreate() {}
+    virtual void onStart() {}
+    virtual void onUpdate() {}
+    virtual void onFixedUpdate() {}
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    virtual void onContactStart(const Contact&) {}
+    virtual void onContactStay(const Contact&) {}
+    virtual void onContactEnd(const Contact&) {}
+    virtual void onTriggerEnter(const Contact&) {}
+    virtual void onTriggerExit(const Contact&) {}
+    virtual void onPause(bool /*paused*/) {}
+    virtual void onQuit() {}
+    virtual void onDestroy() {}
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+    friend class Engine;
+    friend class Registry;
+    SceneObject* object_ = nullptr;
+    const ClassInfo* classInfo_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool started_ = false;
+    bool live_ = false;  // onEnable delivered and not yet onDisable
+    bool destroyed_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,13 @@
+#pragma once
+// The log: one line per message, to standard error and to clawcabinet.log in the data directory.
+#include <filesystem>
+#include <string_view>
+
+namespace engine {
+
+void logLine(std::string_view message);
+// Opens (appends to) the log file; until then lines go to standard error only.
+void setLogFile(const std::filesystem::path& file);
+void closeLogFile();
+
+}  // namespace engine

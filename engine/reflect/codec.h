@@ -1,0 +1,229 @@
+#pragma once
+// How each kind of field value is read from an asset / script and written to a dump.
+// Modules add kinds by specialising FieldCodec (clips, sprites, models, ...).
+//
+//   read(json, value, ctx): on a wrong value it calls ctx.error("expected ..., found ...")
+//   and leaves the value as it was.
+//   write(value) -> json.
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include "engine/assets/load_context.h"
+#include "engine/core/event.h"
+
+namespace engine {
+
+class SceneObject;
+class Component;
+struct TemplateAsset;
+
+// A short description of a JSON value for error messages: `"fast"`, `12`, `an object`.
+std::string describeJson(const nlohmann::json& j);
+
+template <class T, class Enable = void>
+struct FieldCodec;  // no codec: a compile error names the type
+
+template <>
+struct FieldCodec<bool> {
+    static void read(const nlohmann::json& j, bool& v, LoadContext& ctx);
+    static nlohmann::json write(bool v) { return v; }
+};
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static void read(const nlohmann::json& j, T& v, LoadContext& ctx) {
+        if (j.is_number_integer() || j.is_number_unsigned()) {
+            v = j.get<T>();
+        } else if (j.is_number_float() && j.get<double>() == double(std::int64_t(j.get<double>()))) {
+            v = T(j.get<double>());
+        } else {
+            ctx.error("expected an integer, found " + describeJson(j));
+        }
+    }
+    static nlohmann::json write(T v) { return v; }
+};
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+    static void read(const nlohmann::json& j, T& v, LoadContext& ctx) {
+        if (j.is_number()) v = j.get<T>();
+        else ctx.error("expected a number, found " + describeJson(j));
+    }
+    static nlohmann::json write(T v) { return v; }
+};
+template <>
+struct FieldCodec<std::string> {
+    static void read(const nlohmann::json& j, std::string& v, LoadContext& ctx);
+    static nlohmann::json write(const std::string& v) { return v; }
+};
+template <>
+struct FieldCodec<glm::vec3> {
+    static void read(const nlohmann::json& j, glm::vec3& v, LoadContext& ctx);
+    static nlohmann::json write(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+};
+template <>
+struct FieldCodec<glm::vec2> {
+    static void read(const nlohmann::json& j, glm::vec2& v, LoadContext& ctx);
+    static nlohmann::json write(const glm::vec2& v) { return {v.x, v.y}; }
+};
+// Colours: [r, g, b] or [r, g, b, a] in 0..1, or "#RRGGBB" / "#RRGGBBAA".
+template <>
+struct FieldCodec<glm::vec4> {
+    static void read(const nlohmann::json& j, glm::vec4& v, LoadContext& ctx);
+    static nlohmann::json write(const glm::vec4& v) { return {v.x, v.y, v.z, v.w}; }
+};
+// Rotations are written as Euler angles in degrees.
+template <>
+struct FieldCodec<glm::quat> {
+    static void read(const nlohmann::json& j, glm::quat& v, LoadContext& ctx);
+    static nlohmann::json write(const glm::quat& v);
+};
+
+// Enumerations: written as their member name (registered with Registry::addEnum).
+struct EnumTable {
+    std::string name;
+    std::vector<std::pair<std::string, long long>> members;
+    const std::string* nameOf(long long value) const;
+    const long long* valueOf(const std::string& member) const;
+};
+const EnumTable* findEnumTable(std::type_index type);
+void addEnumTable(std::type_index type, EnumTable table);
+
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static void read(const nlohmann::json& j, E& v, LoadContext& ctx) {
+        const EnumTable* t = findEnumTable(typeid(E));
+        if (!t) {
+            if (j.is_number_integer()) v = E(j.get<long long>());
+            else ctx.error("expected an integer enum value, found " + describeJson(j));
+            return;
+        }
+        if (j.is_string()) {
+            if (const long long* val = t->valueOf(j.get<std::string>())) {
+                v = E(*val);
+                return;
+            }
+        }
+        std::string names;
+        for (auto& [n, _] : t->members) names += (names.empty() ? "" : ", ") + n;
+        ctx.error("expected a member of " + t->name + " (" + names + "), found " + describeJson(j));
+    }
+    static nlohmann::json write(E v) {
+        const EnumTable* t = findEnumTable(typeid(E));
+        if (t)
+            if (const std::string* n = t->nameOf((long long)v)) return *n;
+        return (long long)v;
+    }
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+    static void read(const nlohmann::json& j, std::vector<T>& v, LoadContext& ctx) {
+        if (!j.is_array()) {
+            ctx.error("expected an array, found " + describeJson(j));
+            return;
+        }
+        v.clear();
+        v.resize(j.size());
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            PathScope s(ctx, i);
+            FieldCodec<T>::read(j[i], v[i], ctx);
+        }
+    }
+    static nlohmann::json write(const std::vector<T>& v) {
+        nlohmann::json out = nlohmann::json::array();
+        for (auto& e : v) out.push_back(FieldCodec<T>::write(e));
+        return out;
+    }
+};
+
+// References to scene objects and components, written as object paths (or null). They are
+// resolved after the whole load exists; the referring component must outlive no target.
+namespace detail {
+void readObjectRef(const nlohmann::json& j, SceneObject*& out, LoadContext& ctx);
+nlohmann::json writeObjectRef(const SceneObject* o);
+// Finds a component of the given type on the object at the path (via the typed getter).
+void readComponentRef(const nlohmann::json& j, LoadContext& ctx, const char* typeName,
+                      std::function<bool(SceneObject*)> assign);
+}  // namespace detail
+
+template <>
+struct FieldCodec<SceneObject*> {
+    static void read(const nlohmann::json& j, SceneObject*& v, LoadContext& ctx) {
+        detail::readObjectRef(j, v, ctx);
+    }
+    static nlohmann::json write(const SceneObject* v) { return detail::writeObjectRef(v); }
+};
+template <class T>
+struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+    static void read(const nlohmann::json& j, T*& v, LoadContext& ctx) {
+        T** slot = &v;
+        detail::readComponentRef(j, ctx, typeid(T).name(), [slot](SceneObject* o) {
+            if (!o) {
+                *slot = nullptr;
+                return true;
+            }
+            *slot = o->template getComponent<T>();
+            return *slot != nullptr;
+        });
+    }
+    static nlohmann::json write(const T* v) {
+        return detail::writeObjectRef(v ? &static_cast<const Component*>(v)->object() : nullptr);
+    }
+};
+
+// Template references by name.
+template <>
+struct FieldCodec<const TemplateAsset*> {
+    static void read(const nlohmann::json& j, const TemplateAsset*& v, LoadContext& ctx);
+    static nlohmann::json write(const TemplateAsset* v);
+};
+
+// Actions and events bound to registered methods: "path:Class.Method" or
+// {"call": "path:Class.Method", "arg": 3}. An event takes an array of such bindings; a bound
+// method with a parameter and no fixed argument receives the event's argument.
+struct Binding {
+    std::string text;  // as written, for dumps
+    std::function<void(const nlohmann::json& args)> call;
+};
+namespace detail {
+void readBinding(const nlohmann::json& j, LoadContext& ctx, std::shared_ptr<Binding> out);
+}
+template <>
+struct FieldCodec<Action> {
+    static void read(const nlohmann::json& j, Action& v, LoadContext& ctx);
+    static nlohmann::json write(const Action& v) { return v ? nlohmann::json("<action>") : nullptr; }
+};
+template <class... Args>
+struct FieldCodec<Event<Args...>> {
+    static void read(const nlohmann::json& j, Event<Args...>& ev, LoadContext& ctx) {
+        auto one = [&](const nlohmann::json& b) {
+            auto binding = std::make_shared<Binding>();
+            detail::readBinding(b, ctx, binding);
+            ev.subscribe([binding](Args... a) {
+                if (binding->call) binding->call(nlohmann::json::array({toJson(a)...}));
+            });
+        };
+        if (j.is_array()) {
+            for (std::size_t i = 0; i < j.size(); ++i) {
+                PathScope s(ctx, i);
+                one(j[i]);
+            }
+        } else if (!j.is_null()) {
+            one(j);
+        }
+    }
+    static nlohmann::json write(const Event<Args...>& ev) { return ev.size(); }
+
+private:
+    template <class A>
+    static nlohmann::json toJson(const A& a) {
+        return FieldCodec<std::decay_t<A>>::write(a);
+    }
+};
+
+}  // namespace engine
