@@ -21,8 +21,10 @@ public:
     virtual void fixedStep(double /*dt*/) {}
     // After per-frame steps and sequences: fades, animations, particles.
     virtual void lateUpdate(double /*dt*/) {}
-    // Draw the frame (not called headless for modules that need a window).
+    // Draw the frame, in install order (3D first, then UI over it). Headless modules skip it.
     virtual void render() {}
+    // After every module rendered: screenshots, buffer swap.
+    virtual void present() {}
     // After deferred destruction and scene loads.
     virtual void endFrame() {}
 };

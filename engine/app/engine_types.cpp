@@ -1,0 +1,12 @@
+#include "engine/app/engine_types.h"
+
+#include "engine/reflect/registry.h"
+
+namespace engine {
+
+void registerEngineTypes(Registry& registry) {
+    (void)registry;
+    // Each module's registration goes here, e.g. registerPhysicsTypes(registry);
+}
+
+}  // namespace engine
