@@ -1,0 +1,118 @@
+#pragma once
+// The claw's controller: one play from the first press of the sideways button to the claw
+// resting at home again with its hands open. It moves the claw body by setting its velocity
+// and switching which axes the physics keeps frozen.
+#include <glm/vec3.hpp>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "game/StageInfoTypes.h"
+
+namespace engine {
+class Registry;
+class RigidBody;
+class SceneObject;
+}  // namespace engine
+
+namespace game {
+
+class OperationButtonManager;
+class GameManager;
+class CoinManager;
+class GiantClawManager;
+
+class armManager : public engine::Component {
+  public:
+    enum class ARM_STATUS {
+        HOME_POSION = 0,
+        MOVE_LEFT = 1,
+        MOVE_LEFT_STOP = 2,
+        MOVE_BACK = 3,
+        DOWN = 4,
+        DOWN_CLOSE = 5,
+        UP = 6,
+        RETURN_HOME = 7,
+        RETURN_HOME_OPEN = 8,
+    };
+    enum class ARM_TYPE { NORMAL = 0, ONE_ARM = 1, PUSH = 2, BALL = 3, CHAIN = 4, TATE = 5 };
+
+    static inline const float ARM_MOVE_SPEED = 8.0f;
+    static inline const float ARM_DOWN_SPEED = 3.0f;
+    static inline const float ARM_DOWN_LIMIT = -13.0f;
+    static inline const float RETURN_HOME_LIMIT = 15.0f;
+    static inline const float CLOSE_LIMIT = 10.0f;
+    static inline const float ARM_RIGHT_LIMIT = 37.0f;
+    static inline const float ARM_BACK_LIMIT = 10.0f;
+
+    // Scene references.
+    engine::SceneObject* armBody = nullptr;
+    std::vector<engine::SceneObject*> armOrgObj = std::vector<engine::SceneObject*>(3, nullptr);
+    std::vector<engine::SceneObject*> armPipe = std::vector<engine::SceneObject*>(3, nullptr);
+    OperationButtonManager* rightBtn = nullptr;
+    OperationButtonManager* backBtn = nullptr;
+    OperationButtonManager* resetBtn = nullptr;
+    engine::SceneObject* pipePar = nullptr;
+    engine::SceneObject* gameMng = nullptr;
+    engine::SceneObject* powerHand_left = nullptr;
+    engine::SceneObject* powerHand_right = nullptr;
+    engine::SceneObject* normalHand_left = nullptr;
+    engine::SceneObject* normalHand_right = nullptr;
+    engine::SceneObject* handChangeParticle_left = nullptr;
+    engine::SceneObject* handChangeParticle_right = nullptr;
+
+    // State.
+    ARM_STATUS status = ARM_STATUS::HOME_POSION;
+    ARM_TYPE armType = ARM_TYPE::NORMAL;
+    std::vector<engine::SceneObject*> armObj;
+    glm::vec3 homePos{0.0f};
+    float yLimit = 0.0f;
+    glm::vec3 returnVec{0.0f};
+    // Game times are kept in double: a float loses the frame at long play times.
+    double startTime_to_home = 0;
+    double startTime_to_close = 0;
+    engine::RigidBody* armBodyRigi = nullptr;
+    float armDownLimit = 0.0f;
+    bool bgmStart = false;
+    bool giantClawMode = false;
+
+    void onStart() override;
+    void onUpdate() override;
+
+    void OnLeftButtonDown();
+    void OnLeftButtonUp();
+    void OnBackButtonDown();
+    void OnBackButtonUp();
+    void OnCollisionArmBody_or_Hand();
+    void OnHomeSencer();
+    void SetArmType(ARM_TYPE type);
+    void SetArmDownLimit(StageArmDownLimitType limitType, float downLimit);
+    bool ChangeGiantClaw();
+    void ChangeNormalClaw();
+    void SetMoveButtonActive(bool set);
+    void ResetArm();
+    void AllStop();
+    void ArmDown();
+    void ArmUp();
+    void armClose();
+    void SetFreeze_nomal();
+
+    static void registerType(engine::Registry& r);
+
+  private:
+    void FreezeArmBody_all_freeze();
+    void FreezeArmBody_Move();
+    void FreezeArmBody_UpDown();
+    void MoveToStartPoint();
+
+    double now() const;
+    void setBodyVelocity(const glm::vec3& v);
+    void setMoveSw(bool on);
+    void setAllHandMotorForce(bool giant);
+    void setAllHandColliders(bool on);
+    bool allHandsIn(int handStatus) const;
+    GameManager* gameManager() const;
+    CoinManager* coinManager() const;
+    GiantClawManager* giantClawManager() const;
+};
+
+}  // namespace game
