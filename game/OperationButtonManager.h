@@ -1,0 +1,45 @@
+#pragma once
+// Gives a UI button two looks, on and off, and picks its caption and picture by the display
+// language. The claw's buttons, the view and sound toggles and the menu's buttons use it.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+
+namespace engine {
+class Registry;
+class Image;
+class Text;
+struct Sprite;
+}  // namespace engine
+
+namespace game {
+
+class OperationButtonManager : public engine::Component {
+  public:
+    enum class OP_BUTTON_STATUS { OFF = 0, ON = 1 };
+
+    engine::Image* enableImg = nullptr;
+    engine::Image* labelImg = nullptr;
+    OP_BUTTON_STATUS status = OP_BUTTON_STATUS::OFF;
+    int fontSize = 14;
+    std::vector<std::string> btnTitle = std::vector<std::string>(2);
+    std::shared_ptr<const engine::Sprite> JpnImage;
+    std::shared_ptr<const engine::Sprite> EngImage;
+
+    void onStart() override;
+
+    void SetEnable(bool animeFLg);
+    void SetDisable(bool animeFLg, bool interactable);
+
+    static void registerType(engine::Registry& r);
+
+  private:
+    engine::Text* caption() const;
+    void setPressable(bool on);
+    void setAnime(bool on);
+    void setOpacity(float alpha);
+};
+
+}  // namespace game
