@@ -8,20 +8,20 @@
 namespace engine {
 
 struct AssetProblem {
-    std::string file;      // path relative to the assets folder
-    int line = 0;          // 1-based, 0 if unknown
-    std::string jsonPath;  // JSON pointer, e.g. "/objects/0/components/1/speed"
-    std::string message;   // what was expected and what was found
+    std::string file;          // path relative to the assets folder
+    int line = 0;              // 1-based, 0 if unknown
+    std::string jsonPath;      // JSON pointer, e.g. "/objects/0/components/1/speed"
+    std::string message;       // what was expected and what was found
     std::string text() const;  // "file:line: /json/path: message"
 };
 
 // Thrown when loading stops because of asset problems (the app exits with status 2).
 class AssetError : public std::runtime_error {
-public:
+  public:
     explicit AssetError(std::vector<AssetProblem> problems);
     const std::vector<AssetProblem>& problems() const { return problems_; }
 
-private:
+  private:
     std::vector<AssetProblem> problems_;
 };
 

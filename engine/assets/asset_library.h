@@ -28,7 +28,7 @@ struct TemplateAsset {
 };
 
 class AssetLibrary {
-public:
+  public:
     explicit AssetLibrary(std::filesystem::path root);
     const std::filesystem::path& root() const { return root_; }
 
@@ -52,9 +52,12 @@ public:
     // Validates every scene and template without running the game; returns every problem.
     std::vector<AssetProblem> checkAll(class Engine& engine);
 
-private:
+  private:
     void applyEntry(const nlohmann::json& entry, LoadContext& ctx, SceneObject& obj,
                     bool isTemplateOverride);
+    SceneObject* buildTemplateRoot(const TemplateAsset& tmpl, LoadContext& ctx,
+                                   SceneObject* parent);
+    int templateDepth_ = 0;
     std::filesystem::path root_;
     std::map<std::string, std::unique_ptr<JsonAsset>> cache_;
     std::map<std::string, std::unique_ptr<TemplateAsset>> templates_;

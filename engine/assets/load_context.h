@@ -16,7 +16,7 @@ class SceneObject;
 class Scene;
 
 class LoadContext {
-public:
+  public:
     LoadContext(AssetLibrary& assets, Scene& scene);
 
     AssetLibrary& assets() const { return *assets_; }
@@ -28,6 +28,8 @@ public:
     std::string pointer() const;
     void push(const std::string& key);
     void push(std::size_t index);
+    // Pushes an already escaped key.
+    void pushRaw(const std::string& key) { keys_.push_back(key); }
     void pop();
 
     // Records a problem at the current location (or at a child key of it). Loading continues
@@ -50,7 +52,7 @@ public:
     void defer(std::function<void(LoadContext&)> fn);
     void runDeferred();
 
-private:
+  private:
     struct Location {
         std::string file;
         std::vector<std::string> keys;
@@ -67,14 +69,14 @@ private:
 
 // RAII push/pop of a location key.
 class PathScope {
-public:
+  public:
     PathScope(LoadContext& ctx, const std::string& key) : ctx_(ctx) { ctx.push(key); }
     PathScope(LoadContext& ctx, std::size_t index) : ctx_(ctx) { ctx.push(index); }
     ~PathScope() { ctx_.pop(); }
     PathScope(const PathScope&) = delete;
     PathScope& operator=(const PathScope&) = delete;
 
-private:
+  private:
     LoadContext& ctx_;
 };
 

@@ -13,7 +13,7 @@ class Engine;
 struct ClassInfo;
 
 class Component {
-public:
+  public:
     Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -27,6 +27,8 @@ public:
     void setEnabled(bool e);
     // Enabled and its object active in hierarchy and not destroyed.
     bool isActiveAndEnabled() const;
+    // Destroyed this frame (freed at its end).
+    bool destroyed() const { return destroyed_; }
 
     // The registered class, or null for components that are not registered.
     const ClassInfo* classInfo() const { return classInfo_; }
@@ -53,7 +55,7 @@ public:
     virtual void onQuit() {}
     virtual void onDestroy() {}
 
-private:
+  private:
     friend class SceneObject;
     friend class Scene;
     friend class Engine;

@@ -8,7 +8,7 @@
 namespace engine {
 
 class DateTime {
-public:
+  public:
     using Micros = std::chrono::microseconds;
     DateTime() = default;
     static DateTime fromCivil(int year, int month, int day, int hour = 0, int minute = 0,
@@ -33,7 +33,7 @@ public:
 
     auto operator<=>(const DateTime&) const = default;
 
-private:
+  private:
     explicit DateTime(std::int64_t us) : us_(us) {}
     std::int64_t us_ = 0;  // microseconds since 1970-01-01 00:00:00 local civil time
 };
@@ -41,24 +41,24 @@ private:
 // The local wall clock. The real one reads the system clock; tests and the scenario runner use
 // a manual one that starts at a given moment and advances with game time.
 class WallClock {
-public:
+  public:
     virtual ~WallClock() = default;
     virtual DateTime now() const = 0;
 };
 
 class SystemClock : public WallClock {
-public:
+  public:
     DateTime now() const override;
 };
 
 class ManualClock : public WallClock {
-public:
+  public:
     explicit ManualClock(DateTime start) : now_(start) {}
     DateTime now() const override { return now_; }
     void set(DateTime t) { now_ = t; }
     void advance(double seconds) { now_ = now_.addSeconds(seconds); }
 
-private:
+  private:
     DateTime now_;
 };
 

@@ -30,15 +30,15 @@ struct EngineConfig {
     bool headless = true;
     int screenWidth = 1080;
     int screenHeight = 2340;
-    std::filesystem::path dataDir;     // empty: no data directory (tests)
-    std::filesystem::path assetsDir;   // empty: the built-in assets
+    std::filesystem::path dataDir;    // empty: no data directory (tests)
+    std::filesystem::path assetsDir;  // empty: the built-in assets
     std::uint64_t seed = 1;
     std::optional<DateTime> clockStart;  // set: a manual clock that advances with game time
-    std::string lang;                   // "ja", "en" or empty for the environment's
+    std::string lang;                    // "ja", "en" or empty for the environment's
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(EngineConfig config = {});
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -115,8 +115,12 @@ public:
     // Called by scenes and objects.
     void componentAdded(Component& c);
     void activationChanged(SceneObject& o, bool nowActive);
+    // While held, new components and activations run no hooks (the loader sets fields first);
+    // the last release delivers creation hooks for the active part of root's subtree.
+    void holdCreation();
+    void releaseCreation(SceneObject* root);
 
-private:
+  private:
     friend class SceneObject;
     void runStarts();
     void runFixedTick();
@@ -124,6 +128,10 @@ private:
     void endFrame();
     void destroyScene(std::unique_ptr<Scene>& s);
     void drainMainThread();
+    void deliverActive(Component& c, bool active);
+    std::vector<Component*> snapshot() const;
+    bool resumeSequence(std::size_t index);
+    int creationHold_ = 0;
 
     EngineConfig config_;
     Time time_;
@@ -142,16 +150,17 @@ private:
     std::vector<std::function<void()>> mainQueue_;
     Engine* previous_ = nullptr;
 
-public:
+  public:
     // Scheduler of timed sequences (used by Component).
     struct RunningSequence {
         Component* owner;
         Sequence::Handle root;
+        bool cancelled = false;  // stopped from inside itself: destroyed once it suspends
     };
     void addSequence(Component* owner, Sequence seq);
     void removeSequencesOf(Component* owner);
 
-private:
+  private:
     std::vector<RunningSequence> sequences_;
 };
 

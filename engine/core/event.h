@@ -15,7 +15,7 @@ inline void invoke(const Action& a) {
 
 template <class... Args>
 class Event {
-public:
+  public:
     using Handler = std::function<void(Args...)>;
 
     // Returns a token that removes the subscription again.
@@ -36,7 +36,7 @@ public:
         for (auto& e : copy) e.fn(args...);
     }
 
-private:
+  private:
     struct Entry {
         std::size_t id;
         Handler fn;

@@ -7,7 +7,7 @@ class Engine;
 class Scene;
 
 class EngineModule {
-public:
+  public:
     virtual ~EngineModule() = default;
     // Called once the module is installed.
     virtual void attach(Engine&) {}

@@ -15,7 +15,7 @@ namespace engine {
 class Engine;
 
 class Scene {
-public:
+  public:
     Scene(Engine& engine, std::string name);
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -71,7 +71,7 @@ public:
     // Every live component of the scene in the order they were added (for the engine's hooks).
     const std::vector<Component*>& liveComponents() const { return components_; }
 
-private:
+  private:
     friend class SceneObject;
     friend class Engine;
     void adopt(std::unique_ptr<SceneObject> root);

@@ -14,7 +14,7 @@ namespace engine {
 class Scene;
 
 class SceneObject {
-public:
+  public:
     SceneObject(Scene& scene, std::string name);
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
@@ -138,7 +138,7 @@ public:
     void markSurvivesSceneLoad();
     bool survivesSceneLoad() const { return survives_; }
 
-private:
+  private:
     friend class Scene;
     friend class Engine;
     template <class Fn>

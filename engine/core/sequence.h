@@ -18,7 +18,7 @@ struct SequencePromise;
 
 // A sequence's body: `Sequence run() { co_await WaitSeconds{1}; ... }`.
 class Sequence {
-public:
+  public:
     using promise_type = detail::SequencePromise;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -43,7 +43,7 @@ public:
     std::coroutine_handle<> await_suspend(std::coroutine_handle<> awaiting) noexcept;
     void await_resume() const noexcept {}
 
-private:
+  private:
     void reset();
     Handle h_;
 };
@@ -51,8 +51,8 @@ private:
 // What wakes a suspended sequence.
 struct WakeCondition {
     enum class Kind { Now, NextFrame, Until } kind = Kind::Now;
-    double untilTime = 0;              // game time for Until
-    std::function<bool()> ready;       // async results
+    double untilTime = 0;         // game time for Until
+    std::function<bool()> ready;  // async results
 };
 
 namespace detail {
@@ -116,7 +116,7 @@ struct WaitUntil {
 // with the engine's main-thread executor). co_await gives the value.
 template <class T>
 class Async {
-public:
+  public:
     Async() : state_(std::make_shared<State>()) {}
     void complete(T value) { state_->value = std::move(value); }
     bool ready() const { return state_->value.has_value(); }
@@ -128,7 +128,7 @@ public:
     }
     T await_resume() const { return *state_->value; }
 
-private:
+  private:
     struct State {
         std::optional<T> value;
     };

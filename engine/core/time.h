@@ -5,19 +5,19 @@
 namespace engine {
 
 class Time {
-public:
+  public:
     static constexpr double kFixedStep = 0.02;
 
-    double gameTime() const { return gameTime_; }      // seconds since the app started
+    double gameTime() const { return gameTime_; }  // seconds since the app started
     double deltaTime() const { return inFixed_ ? kFixedStep : deltaTime_; }
     double frameDeltaTime() const { return deltaTime_; }
-    double fixedTime() const { return fixedTime_; }    // time of the current/last physics tick
+    double fixedTime() const { return fixedTime_; }  // time of the current/last physics tick
     double fixedDeltaTime() const { return kFixedStep; }
     std::uint64_t frameCount() const { return frameCount_; }
     std::uint64_t tickCount() const { return tickCount_; }
     bool inFixedStep() const { return inFixed_; }
 
-private:
+  private:
     friend class Engine;
     double gameTime_ = 0;
     double deltaTime_ = 0;

@@ -15,12 +15,12 @@ namespace engine {
 
 // Thrown by a step that fails; the runner reports "step N: <message>" and exits 1.
 class ScenarioFailure : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class ScenarioRunner {
-public:
+  public:
     static constexpr double kFrameTime = 1.0 / 60.0;
 
     // A step kind, chosen by the step object's first key that has a handler.
@@ -28,7 +28,8 @@ public:
     static void registerStep(const std::string& key, StepHandler handler);
     // A value reference with a prefix ("text:" gives "text:PATH"); returns nullopt when the
     // reference does not resolve.
-    using RefHandler = std::function<std::optional<nlohmann::json>(Engine&, const std::string& rest)>;
+    using RefHandler =
+        std::function<std::optional<nlohmann::json>(Engine&, const std::string& rest)>;
     static void registerRef(const std::string& prefix, RefHandler handler);
     // A section added to every dump ("analytics").
     using DumpHandler = std::function<nlohmann::json(Engine&)>;
@@ -56,7 +57,7 @@ public:
     nlohmann::json dump();
     void writeDump(const std::filesystem::path& file);
 
-private:
+  private:
     void step(const nlohmann::json& s);
     void recordTraces();
     Engine& engine_;

@@ -16,6 +16,7 @@
 
 #include "engine/assets/load_context.h"
 #include "engine/core/event.h"
+#include "engine/core/scene_object.h"
 
 namespace engine {
 
@@ -39,7 +40,8 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
     static void read(const nlohmann::json& j, T& v, LoadContext& ctx) {
         if (j.is_number_integer() || j.is_number_unsigned()) {
             v = j.get<T>();
-        } else if (j.is_number_float() && j.get<double>() == double(std::int64_t(j.get<double>()))) {
+        } else if (j.is_number_float() &&
+                   j.get<double>() == double(std::int64_t(j.get<double>()))) {
             v = T(j.get<double>());
         } else {
             ctx.error("expected an integer, found " + describeJson(j));
@@ -50,8 +52,10 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static void read(const nlohmann::json& j, T& v, LoadContext& ctx) {
-        if (j.is_number()) v = j.get<T>();
-        else ctx.error("expected a number, found " + describeJson(j));
+        if (j.is_number())
+            v = j.get<T>();
+        else
+            ctx.error("expected a number, found " + describeJson(j));
     }
     static nlohmann::json write(T v) { return v; }
 };
@@ -98,8 +102,10 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void read(const nlohmann::json& j, E& v, LoadContext& ctx) {
         const EnumTable* t = findEnumTable(typeid(E));
         if (!t) {
-            if (j.is_number_integer()) v = E(j.get<long long>());
-            else ctx.error("expected an integer enum value, found " + describeJson(j));
+            if (j.is_number_integer())
+                v = E(j.get<long long>());
+            else
+                ctx.error("expected an integer enum value, found " + describeJson(j));
             return;
         }
         if (j.is_string()) {
@@ -147,7 +153,7 @@ namespace detail {
 void readObjectRef(const nlohmann::json& j, SceneObject*& out, LoadContext& ctx);
 nlohmann::json writeObjectRef(const SceneObject* o);
 // Finds a component of the given type on the object at the path (via the typed getter).
-void readComponentRef(const nlohmann::json& j, LoadContext& ctx, const char* typeName,
+void readComponentRef(const nlohmann::json& j, LoadContext& ctx, std::type_index type,
                       std::function<bool(SceneObject*)> assign);
 }  // namespace detail
 
@@ -162,7 +168,7 @@ template <class T>
 struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     static void read(const nlohmann::json& j, T*& v, LoadContext& ctx) {
         T** slot = &v;
-        detail::readComponentRef(j, ctx, typeid(T).name(), [slot](SceneObject* o) {
+        detail::readComponentRef(j, ctx, typeid(T), [slot](SceneObject* o) {
             if (!o) {
                 *slot = nullptr;
                 return true;
@@ -196,7 +202,9 @@ void readBinding(const nlohmann::json& j, LoadContext& ctx, std::shared_ptr<Bind
 template <>
 struct FieldCodec<Action> {
     static void read(const nlohmann::json& j, Action& v, LoadContext& ctx);
-    static nlohmann::json write(const Action& v) { return v ? nlohmann::json("<action>") : nullptr; }
+    static nlohmann::json write(const Action& v) {
+        return v ? nlohmann::json("<action>") : nullptr;
+    }
 };
 template <class... Args>
 struct FieldCodec<Event<Args...>> {
@@ -219,7 +227,7 @@ struct FieldCodec<Event<Args...>> {
     }
     static nlohmann::json write(const Event<Args...>& ev) { return ev.size(); }
 
-private:
+  private:
     template <class A>
     static nlohmann::json toJson(const A& a) {
         return FieldCodec<std::decay_t<A>>::write(a);

@@ -24,7 +24,7 @@ namespace engine {
 
 // Thrown by scripted calls and sets with bad arguments (the scenario runner reports it).
 class ReflectError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -77,7 +77,7 @@ void readArgs(const nlohmann::json& args, Tuple& t, LoadContext& ctx, std::index
         [&] {
             PathScope s(ctx, I);
             FieldCodec<std::decay_t<std::tuple_element_t<I, Tuple>>>::read(args[I], std::get<I>(t),
-                                                                          ctx);
+                                                                           ctx);
         }(),
         ...);
 }
@@ -102,7 +102,7 @@ class Registry;
 
 template <class T>
 class ClassBuilder {
-public:
+  public:
     ClassBuilder(Registry& r, ClassInfo& info) : registry_(r), info_(info) {}
 
     template <class B>
@@ -110,14 +110,14 @@ public:
 
     template <class V>
     ClassBuilder& field(const std::string& name, V T::*member) {
-        info_.fields.push_back(FieldInfo{
-            name,
-            [member](Component& c, const nlohmann::json& j, LoadContext& ctx) {
-                FieldCodec<V>::read(j, static_cast<T&>(c).*member, ctx);
-            },
-            [member](const Component& c) {
-                return FieldCodec<V>::write(static_cast<const T&>(c).*member);
-            }});
+        info_.fields.push_back(
+            FieldInfo{name,
+                      [member](Component& c, const nlohmann::json& j, LoadContext& ctx) {
+                          FieldCodec<V>::read(j, static_cast<T&>(c).*member, ctx);
+                      },
+                      [member](const Component& c) {
+                          return FieldCodec<V>::write(static_cast<const T&>(c).*member);
+                      }});
         return *this;
     }
     template <class R, class... Args>
@@ -134,7 +134,8 @@ public:
     template <class V>
     ClassBuilder& staticField(const std::string& name, V* var) {
         info_.statics.push_back(StaticFieldInfo{
-            name, [var](const nlohmann::json& j, LoadContext& ctx) { FieldCodec<V>::read(j, *var, ctx); },
+            name,
+            [var](const nlohmann::json& j, LoadContext& ctx) { FieldCodec<V>::read(j, *var, ctx); },
             [var] { return FieldCodec<V>::write(*var); }});
         return *this;
     }
@@ -147,13 +148,13 @@ public:
         return *this;
     }
 
-private:
+  private:
     Registry& registry_;
     ClassInfo& info_;
 };
 
 class Registry {
-public:
+  public:
     // The registry of this process.
     static Registry& get();
 
@@ -180,7 +181,7 @@ public:
     // The registered class of a live component (its most derived registered type).
     const ClassInfo* classOf(const Component& c) const;
 
-private:
+  private:
     ClassInfo& addClass(const std::string& name, std::type_index type);
     std::map<std::string, std::unique_ptr<ClassInfo>> classes_;
     std::map<std::type_index, ClassInfo*> byType_;

@@ -1,0 +1,229 @@
+#include "engine/app/app.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "engine/app/engine_types.h"
+#include "engine/assets/asset_library.h"
+#include "engine/core/log.h"
+#include "engine/harness/scenario.h"
+#include "engine/reflect/registry.h"
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+// Flags that modules read from AppOptions::flags: name -> takes a value.
+const std::map<std::string, bool> kModuleFlags = {
+    {"safe-area", true},
+    {"ads-fill", true},
+    {"ads-latency", true},
+    {"offline", false},
+};
+
+const char* kUsage =
+    "usage: clawcabinet [--headless] [--data-dir DIR] [--lang ja|en] [--seed N]\n"
+    "                   [--clock YYYY-MM-DDTHH:MM:SS] [--screen WxH] [--scene NAME]\n"
+    "                   [--assets DIR] [--script FILE.json] [--dump OUT.json]\n"
+    "                   [--screenshot FILE.png --frames N] [--safe-area TOP,BOTTOM]\n"
+    "                   [--check-assets] [game options]\n";
+
+fs::path defaultDataDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "clawcabinet";
+    if (const char* h = std::getenv("HOME"); h && *h)
+        return fs::path(h) / ".local" / "share" / "clawcabinet";
+    return fs::current_path() / "clawcabinet-data";
+}
+
+bool prepareDataDir(const fs::path& dir, std::string& error) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir)) {
+        error = "cannot create the data directory " + dir.string();
+        return false;
+    }
+    // What the game stores is the player's own.
+    ::chmod(dir.c_str(), 0700);
+    return true;
+}
+}  // namespace
+
+std::optional<AppOptions> parseCommandLine(int argc, char** argv, const GameSetup& game,
+                                           std::string& error) {
+    AppOptions o;
+    auto need = [&](int& i, const std::string& flag) -> std::optional<std::string> {
+        if (i + 1 >= argc) {
+            error = flag + " needs a value";
+            return std::nullopt;
+        }
+        return std::string(argv[++i]);
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--check-assets") {
+            o.checkAssets = true;
+        } else if (a == "--data-dir" || a == "--lang" || a == "--seed" || a == "--clock" ||
+                   a == "--screen" || a == "--scene" || a == "--assets" || a == "--script" ||
+                   a == "--dump" || a == "--screenshot" || a == "--frames") {
+            auto v = need(i, a);
+            if (!v) return std::nullopt;
+            if (a == "--data-dir")
+                o.config.dataDir = *v;
+            else if (a == "--lang") {
+                if (*v != "ja" && *v != "en") {
+                    error = "--lang takes ja or en";
+                    return std::nullopt;
+                }
+                o.config.lang = *v;
+            } else if (a == "--seed") {
+                try {
+                    o.config.seed = std::stoull(*v);
+                } catch (...) {
+                    error = "--seed takes a number";
+                    return std::nullopt;
+                }
+            } else if (a == "--clock") {
+                auto t = DateTime::parseIso(*v);
+                if (!t) {
+                    error = "--clock takes YYYY-MM-DDTHH:MM:SS";
+                    return std::nullopt;
+                }
+                o.config.clockStart = *t;
+            } else if (a == "--screen") {
+                int w = 0, h = 0;
+                char x = 0;
+                if (std::sscanf(v->c_str(), "%d%c%d", &w, &x, &h) != 3 || x != 'x' || w <= 0 ||
+                    h <= 0) {
+                    error = "--screen takes WxH, e.g. 540x1170";
+                    return std::nullopt;
+                }
+                o.screen = {w, h};
+            } else if (a == "--scene")
+                o.scene = *v;
+            else if (a == "--assets")
+                o.config.assetsDir = *v;
+            else if (a == "--script")
+                o.script = *v;
+            else if (a == "--dump")
+                o.dump = *v;
+            else if (a == "--screenshot")
+                o.screenshot = *v;
+            else if (a == "--frames") {
+                try {
+                    o.frames = std::stoi(*v);
+                } catch (...) {
+                    error = "--frames takes a number";
+                    return std::nullopt;
+                }
+            }
+        } else if (a.rfind("--", 0) == 0) {
+            std::string name = a.substr(2);
+            bool takesValue;
+            if (auto it = kModuleFlags.find(name); it != kModuleFlags.end())
+                takesValue = it->second;
+            else if (auto g = game.gameFlags.find(name); g != game.gameFlags.end())
+                takesValue = g->second;
+            else {
+                error = "unknown option " + a;
+                return std::nullopt;
+            }
+            if (takesValue) {
+                auto v = need(i, a);
+                if (!v) return std::nullopt;
+                o.flags[name] = *v;
+            } else {
+                o.flags[name] = "1";
+            }
+        } else {
+            error = "unexpected argument " + a;
+            return std::nullopt;
+        }
+    }
+    o.config.headless = o.headless;
+    if (o.screen) {
+        o.config.screenWidth = o.screen->first;
+        o.config.screenHeight = o.screen->second;
+    } else if (!o.headless) {
+        o.config.screenWidth = 540;
+        o.config.screenHeight = 1170;
+    }
+    // Scripts move the wall clock, so a scripted run always has a manual one.
+    if (!o.script.empty() && !o.config.clockStart) o.config.clockStart = SystemClock().now();
+    return o;
+}
+
+namespace {
+void printProblems(const std::vector<AssetProblem>& problems) {
+    for (auto& p : problems) std::cerr << p.text() << "\n";
+}
+}  // namespace
+
+int runApp(int argc, char** argv, const GameSetup& game) {
+    std::string error;
+    auto parsed = parseCommandLine(argc, argv, game, error);
+    if (!parsed) {
+        std::cerr << "clawcabinet: " << error << "\n" << kUsage;
+        return 2;
+    }
+    AppOptions& options = *parsed;
+    if (options.config.dataDir.empty()) options.config.dataDir = defaultDataDir();
+    if (!prepareDataDir(options.config.dataDir, error)) {
+        std::cerr << "clawcabinet: " << error << "\n";
+        return 2;
+    }
+    setLogFile(options.config.dataDir / "clawcabinet.log");
+
+    registerEngineTypes(Registry::get());
+    if (game.registerTypes) game.registerTypes();
+
+    int status = 0;
+    try {
+        Engine engine(options.config);
+        installModules(engine, options);
+        if (game.configure) game.configure(engine, options);
+
+        if (options.checkAssets) {
+            auto problems = engine.assets().checkAll(engine);
+            printProblems(problems);
+            if (!problems.empty()) {
+                std::cerr << problems.size() << " asset problem(s)\n";
+                closeLogFile();
+                return 2;
+            }
+            std::cout << "assets OK\n";
+            closeLogFile();
+            return 0;
+        }
+
+        std::string first = options.scene.empty() ? game.firstScene : options.scene;
+        engine.loadSceneNow(first);
+
+        if (!options.script.empty()) {
+            ScenarioRunner runner(engine);
+            std::string message;
+            status = runner.runFile(options.script, message);
+            if (!options.dump.empty()) runner.writeDump(options.dump);
+            (status == 0 ? std::cout : std::cerr) << message << "\n";
+        } else if (options.headless && options.frames >= 0) {
+            for (int i = 0; i < options.frames && engine.runFrame(1.0 / 60.0); ++i) {
+            }
+            if (!options.dump.empty()) {
+                ScenarioRunner runner(engine);
+                runner.writeDump(options.dump);
+            }
+        } else {
+            status = engine.run();
+        }
+    } catch (const AssetError& e) {
+        printProblems(e.problems());
+        status = 2;
+    }
+    closeLogFile();
+    return status;
+}
+
+}  // namespace engine

@@ -1,0 +1,340 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "engine/assets/asset_library.h"
+#include "engine/core/log.h"
+#include "engine/storage/settings_store.h"
+
+namespace engine {
+namespace {
+Engine*& currentEngine() {
+    static Engine* e = nullptr;
+    return e;
+}
+constexpr double kTickEpsilon = 1e-9;
+}  // namespace
+
+Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
+    if (config_.clockStart) {
+        auto manual = std::make_unique<ManualClock>(*config_.clockStart);
+        manualClock_ = manual.get();
+        clock_ = std::move(manual);
+    } else {
+        clock_ = std::make_unique<SystemClock>();
+    }
+    scene_ = std::make_unique<Scene>(*this, "Untitled");
+    persistent_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad");
+    previous_ = currentEngine();
+    currentEngine() = this;
+}
+
+Engine::~Engine() {
+    destroyScene(scene_);
+    destroyScene(persistent_);
+    modules_.clear();
+    if (currentEngine() == this) currentEngine() = previous_;
+}
+
+Engine& Engine::instance() {
+    return *currentEngine();
+}
+Engine* Engine::current() {
+    return currentEngine();
+}
+
+void Engine::setClock(std::unique_ptr<WallClock> clock) {
+    manualClock_ = dynamic_cast<ManualClock*>(clock.get());
+    clock_ = std::move(clock);
+}
+
+AssetLibrary& Engine::assets() {
+    if (!assets_) {
+        std::filesystem::path root = config_.assetsDir.empty()
+                                         ? std::filesystem::path(CLAW_DEFAULT_ASSETS)
+                                         : config_.assetsDir;
+        assets_ = std::make_unique<AssetLibrary>(root);
+    }
+    return *assets_;
+}
+
+SettingsStore& Engine::settings() {
+    if (!settings_) {
+        if (config_.dataDir.empty())
+            settings_ = std::make_unique<SettingsStore>();
+        else
+            settings_ = std::make_unique<SettingsStore>(config_.dataDir / "settings.sqlite3");
+    }
+    return *settings_;
+}
+
+void Engine::destroyScene(std::unique_ptr<Scene>& s) {
+    if (!s) return;
+    for (auto& m : modules_) m->sceneUnloading(*s);
+    for (int i = 0; i < s->rootCount(); ++i) s->root(i)->destroy();
+    s->removeDestroyed();
+    s.reset();
+}
+
+Scene& Engine::resetScene(const std::string& name) {
+    destroyScene(scene_);
+    scene_ = std::make_unique<Scene>(*this, name);
+    return *scene_;
+}
+
+Scene& Engine::loadSceneNow(const std::string& name) {
+    // Parse first: a bad asset leaves the current scene as it was.
+    assets().json("scenes/" + name + ".json");
+    destroyScene(scene_);
+    scene_ = std::make_unique<Scene>(*this, name);
+    assets().buildScene(name, *scene_);
+    for (auto& m : modules_) m->sceneLoaded(*scene_);
+    return *scene_;
+}
+
+void Engine::loadScene(const std::string& name) {
+    pendingLoad_ = name;
+}
+
+SceneObject* Engine::instantiate(const TemplateAsset& tmpl, SceneObject* parent) {
+    Scene& target = parent ? parent->scene() : *scene_;
+    return assets().instantiate(tmpl, target, parent);
+}
+
+SceneObject* Engine::instantiate(const std::string& name, SceneObject* parent) {
+    return instantiate(assets().templ(name), parent);
+}
+
+void Engine::componentAdded(Component& c) {
+    if (creationHold_ > 0) return;
+    if (c.object_->activeInHierarchy()) deliverActive(c, true);
+}
+
+void Engine::deliverActive(Component& c, bool active) {
+    if (active) {
+        if (c.destroyed_) return;
+        if (!c.created_) {
+            c.created_ = true;
+            c.onCreate();
+        }
+        if (c.enabled_ && !c.live_ && !c.destroyed_ && c.object_->activeInHierarchy()) {
+            c.live_ = true;
+            c.onEnable();
+        }
+    } else if (c.live_) {
+        c.live_ = false;
+        c.onDisable();
+    }
+}
+
+void Engine::activationChanged(SceneObject& root, bool nowActive) {
+    if (creationHold_ > 0) return;
+    // Collect first: hooks may change the tree.
+    std::vector<Component*> comps;
+    std::vector<SceneObject*> stack{&root};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        for (auto& c : o->components_) comps.push_back(c.get());
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
+            if ((*it)->active_ && !(*it)->destroyed_) stack.push_back(it->get());
+    }
+    for (Component* c : comps) deliverActive(*c, nowActive);
+}
+
+void Engine::holdCreation() {
+    ++creationHold_;
+}
+
+void Engine::releaseCreation(SceneObject* root) {
+    if (--creationHold_ > 0 || !root) return;
+    if (root->activeInHierarchy()) activationChanged(*root, true);
+}
+
+std::vector<Component*> Engine::snapshot() const {
+    std::vector<Component*> out;
+    out.reserve(scene_->components_.size() + persistent_->components_.size());
+    out.insert(out.end(), scene_->components_.begin(), scene_->components_.end());
+    out.insert(out.end(), persistent_->components_.begin(), persistent_->components_.end());
+    return out;
+}
+
+void Engine::runStarts() {
+    for (Component* c : snapshot())
+        if (c->created_ && !c->started_ && c->isActiveAndEnabled()) {
+            c->started_ = true;
+            c->onStart();
+        }
+}
+
+void Engine::runFixedTick() {
+    time_.inFixed_ = true;
+    time_.fixedTime_ += Time::kFixedStep;
+    ++time_.tickCount_;
+    runStarts();
+    for (Component* c : snapshot())
+        if (c->started_ && c->isActiveAndEnabled()) c->onFixedUpdate();
+    for (auto& m : modules_) m->fixedStep(Time::kFixedStep);
+    time_.inFixed_ = false;
+}
+
+bool Engine::runFrame(double dt) {
+    drainMainThread();
+    for (auto& m : modules_)
+        if (!m->beginFrame()) quit_ = true;
+
+    time_.deltaTime_ = dt;
+    time_.gameTime_ += dt;
+    ++time_.frameCount_;
+    if (manualClock_) manualClock_->advance(dt);
+
+    time_.accumulator_ += dt;
+    while (time_.accumulator_ + kTickEpsilon >= Time::kFixedStep) {
+        time_.accumulator_ -= Time::kFixedStep;
+        runFixedTick();
+    }
+    if (time_.accumulator_ < 0) time_.accumulator_ = 0;
+
+    runStarts();
+    for (Component* c : snapshot())
+        if (c->started_ && c->isActiveAndEnabled()) c->onUpdate();
+
+    runSequences();
+    for (auto& m : modules_) m->lateUpdate(dt);
+    for (auto& m : modules_) m->render();
+    for (auto& m : modules_) m->present();
+    endFrame();
+    return !quit_;
+}
+
+void Engine::endFrame() {
+    scene_->removeDestroyed();
+    persistent_->removeDestroyed();
+    if (!pendingLoad_.empty()) {
+        std::string name = std::exchange(pendingLoad_, {});
+        loadSceneNow(name);
+    }
+    for (auto& m : modules_) m->endFrame();
+}
+
+int Engine::run() {
+    using clock = std::chrono::steady_clock;
+    auto last = clock::now();
+    while (!quit_) {
+        double dt = 1.0 / 60.0;
+        if (!config_.headless) {
+            auto t = clock::now();
+            dt = std::chrono::duration<double>(t - last).count();
+            last = t;
+            // A stall (window dragged, debugger) must not make the claw jump.
+            dt = std::clamp(dt, 0.0, 0.1);
+        }
+        runFrame(dt);
+    }
+    for (Component* c : snapshot())
+        if (c->created_) c->onQuit();
+    return 0;
+}
+
+void Engine::setPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    for (Component* c : snapshot())
+        if (c->created_ && !c->destroyed_) c->onPause(paused);
+}
+
+void Engine::runOnMainThread(std::function<void()> fn) {
+    std::lock_guard lock(mainMutex_);
+    mainQueue_.push_back(std::move(fn));
+}
+
+void Engine::drainMainThread() {
+    std::vector<std::function<void()>> q;
+    {
+        std::lock_guard lock(mainMutex_);
+        q.swap(mainQueue_);
+    }
+    for (auto& fn : q) fn();
+}
+
+// ---- timed sequences ------------------------------------------------------------------------
+
+void Engine::addSequence(Component* owner, Sequence seq) {
+    auto h = seq.release();
+    if (!h) return;
+    auto& p = h.promise();
+    p.root = &p;
+    p.leaf = h;
+    p.wake = {WakeCondition::Kind::Now, 0, {}};
+    sequences_.push_back({owner, h});
+    // Runs at once up to its first wait, like a call.
+    if (owner->isActiveAndEnabled()) resumeSequence(sequences_.size() - 1);
+}
+
+bool Engine::resumeSequence(std::size_t index) {
+    auto root = sequences_[index].root;
+    auto& p = root.promise();
+    p.wake = {WakeCondition::Kind::Now, 0, {}};
+    auto* saved = detail::currentRoot();
+    detail::currentRoot() = &p;
+    p.leaf.resume();
+    detail::currentRoot() = saved;
+    if (p.error) {
+        try {
+            std::rethrow_exception(p.error);
+        } catch (const std::exception& e) {
+            logLine(std::string("sequence failed: ") + e.what());
+        } catch (...) {
+            logLine("sequence failed");
+        }
+        p.error = nullptr;
+        root.destroy();
+        sequences_[index].root = {};
+        return false;
+    }
+    if (root.done() || sequences_[index].cancelled) {
+        root.destroy();
+        sequences_[index].root = {};
+        return false;
+    }
+    return true;
+}
+
+void Engine::runSequences() {
+    double now = time_.gameTime_;
+    std::size_t count = sequences_.size();
+    for (std::size_t i = 0; i < count && i < sequences_.size(); ++i) {
+        auto& rs = sequences_[i];
+        if (!rs.root || !rs.owner->isActiveAndEnabled()) continue;
+        auto& w = rs.root.promise().wake;
+        bool ready = false;
+        switch (w.kind) {
+            case WakeCondition::Kind::Now:
+            case WakeCondition::Kind::NextFrame:
+                ready = !w.ready || w.ready();
+                break;
+            case WakeCondition::Kind::Until:
+                ready = now + kTickEpsilon >= w.untilTime;
+                break;
+        }
+        if (ready) resumeSequence(i);
+    }
+    std::erase_if(sequences_, [](const RunningSequence& r) { return !r.root; });
+}
+
+void Engine::removeSequencesOf(Component* owner) {
+    for (auto& rs : sequences_)
+        if (rs.owner == owner && rs.root) {
+            if (detail::currentRoot() == &rs.root.promise()) {
+                rs.cancelled = true;
+                continue;
+            }
+            rs.root.destroy();
+            rs.root = {};
+        }
+    // Removal from the list waits for runSequences, which may be iterating it.
+}
+
+}  // namespace engine
