@@ -1,6 +1,7 @@
 #pragma once
 // The controller of "GameScene": builds the stage, runs the views, the sound switch, the music,
 // the main controls and the way back to the menu. It also owns the game's cross-scene state.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,18 @@
 namespace engine {
 class Registry;
 class SceneObject;
+class Camera;
+class AudioSource;
+class AudioClip;
 struct TemplateAsset;
 }  // namespace engine
 
 namespace game {
+
+class OperationButtonManager;
+class LayerManager;
+class StageBoxManager;
+class armManager;
 
 // The display language as the platform reports it; the game only asks "Japanese or not".
 enum class SystemLanguage {
@@ -34,18 +43,118 @@ class GameManager : public engine::Component {
     enum class BGM_MODE { BGM_NORMAL = 0, BGM_MOVE = 1, BGM_DOWN = 2 };
     enum class LAYER_NO { Main = 0, ReDialog = 1, Claer = 2, GiantClawWatchAd = 3, BlackFeed = 4 };
 
+    using Clip = std::shared_ptr<engine::AudioClip>;
+
     // Cross-scene state.
     static inline MenuManager::GAME_MODE gameMode = MenuManager::GAME_MODE::FREE_STAGE;
     static inline int stageNo = 0;
     static inline int lifeCount = 0;
     static inline engine::DateTime lifeRecoveryTime =
-        engine::DateTime::fromMicros(-62135596800LL * 1000000LL);
+        engine::DateTime::fromMicros(-62135596800LL * 1000000LL);  // 0001-01-01
     static inline bool soundFlg = true;
     static inline int reviewLateCount = 0;
+    static inline engine::AudioSource* SeAudio = nullptr;
+
+    // Scene references.
+    engine::Camera* mainView = nullptr;
+    engine::Camera* sideView = nullptr;
+    OperationButtonManager* viewAutoBtn = nullptr;
+    engine::SceneObject* viewChangeBtn = nullptr;
+    OperationButtonManager* soundBtn = nullptr;
+    engine::SceneObject* leftBtn = nullptr;
+    engine::SceneObject* backBtn = nullptr;
+    engine::SceneObject* homeBtn = nullptr;
+    engine::SceneObject* retBtn = nullptr;
+    engine::SceneObject* sideBtn = nullptr;
+    bool viewAuto = true;
+    engine::SceneObject* itemRoot = nullptr;
+    engine::SceneObject* getRoot = nullptr;
+    engine::SceneObject* getItemsRoot = nullptr;
+    const engine::TemplateAsset* getParticle = nullptr;
+    engine::SceneObject* armRoot = nullptr;
+    armManager* armMng = nullptr;
+    Clip SE_get, SE_stageClear;
+    Clip BGM_NOMAL, BGM_MOVE, BGM_DOWN;
+    Clip SE_UseGiantClow, SE_RetNormalClow;
+    engine::Camera* mainCamera = nullptr;
+    std::vector<const engine::TemplateAsset*> stageData =
+        std::vector<const engine::TemplateAsset*>(std::size_t(MenuManager::MAX_FREE_STAGE));
+    std::vector<const engine::TemplateAsset*> stageChallengeStageData =
+        std::vector<const engine::TemplateAsset*>(std::size_t(MenuManager::MAX_STAGE));
+    engine::SceneObject* coinCountView = nullptr;
+    engine::SceneObject* clearLogo_Canvas = nullptr;
+    engine::SceneObject* partile_clear = nullptr;
+    engine::SceneObject* reviewCanvas = nullptr;
+    float armDownLimit = 0.0f;
+    StageBoxManager* stageBoxRoot = nullptr;
+    engine::SceneObject* targetUI = nullptr;
+    engine::SceneObject* viewRect_topLeft = nullptr;
+    engine::SceneObject* viewRect_bottomRight = nullptr;
+    engine::SceneObject* viewRect_bottomLeft = nullptr;
+    const engine::TemplateAsset* resetParticle = nullptr;
+    engine::SceneObject* adBackRoot = nullptr;
+
+    // State.
+    int viewMode = 0;
+    engine::SceneObject* getItem = nullptr;
+    engine::AudioSource* bgmAudio = nullptr;
+    std::vector<engine::SceneObject*> getList;
+    bool getViewOn = false;
+    bool coinGet_wait_flag = false;
+    bool adjust3Dview = false;
+    LayerManager* layerManager = nullptr;
+    bool ToMenuFlg = false;
+    int useCoinCount = 0;
+    bool itemGetFlag = false;
+    std::string stageName;
+    bool skipOpenAd = false;
+
+    void onCreate() override;
+    void onStart() override;
+    void onUpdate() override;
+    void onPause(bool paused) override;
+    void onDestroy() override;
+
+    void OnChangeViewButton();
+    void OnAutoViewButton();
+    void ViewChange(int mode);
+    void SetView();
+    void SetViewAuto();
+    void OnSoundButton();
+    void SoundOutSw(bool set);
+    void PlayBGM(Clip target);
+    void StartBGM(BGM_MODE type);
+    void StopBGM();
+    void RePlayBGM();
+    static void PlaySE(Clip target);
+    static void StopSE();
+    void viewCoinDialog(bool viewMode);
+    void UseCoinAdd();
+    void FadeInEnd();
+    void OnClickHomeButton();
+    void FadeOutEnd();
+    void OnFinishInterstitialAd();
+    void Finish_AddCoin();
+    void SetSkipOpenAd(bool setVal);
+
+    // The prize path from the chute to the stage clear comes with prize capture; these are its
+    // entry points that the scene already calls.
+    void GetItem(engine::SceneObject* item);
+    void CheckGetList();
+    void GetItemViewInit();
+    void ItemReset();
 
     static SystemLanguage GetLang();
+    static bool IsJapanese() { return GetLang() == SystemLanguage::Japanese; }
 
     static void registerType(engine::Registry& r);
+
+  private:
+    void SetMainButtonEnable(bool set);
+    void SetStageInfo();
+    void setSizeOf3DArea(float adHeight);
+    template <class T>
+    T* own() const;
 };
 
 }  // namespace game

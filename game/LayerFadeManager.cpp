@@ -1,0 +1,89 @@
+#include "game/LayerFadeManager.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/reflect/registry.h"
+
+namespace game {
+
+void LayerFadeManager::onCreate() {}
+
+float LayerFadeManager::opacity() const {
+    return opacity_;
+}
+
+void LayerFadeManager::setOpacity(float a) {
+    opacity_ = a;
+}
+
+void LayerFadeManager::FadeIN(engine::Action EndAction) {
+    if (fadeMode != FADE_MODE::NO_FADE) stopFade();
+    fadeEndAction = std::move(EndAction);
+    runFade(FADE_MODE::RUN_FADE_IN);
+}
+
+void LayerFadeManager::FadeOUT(engine::Action EndAction) {
+    if (fadeMode != FADE_MODE::NO_FADE) stopFade();
+    fadeEndAction = std::move(EndAction);
+    runFade(FADE_MODE::RUN_FADE_OUT);
+}
+
+void LayerFadeManager::runFade(FADE_MODE mode) {
+    if (mode == FADE_MODE::RUN_FADE_OUT) {
+        a_val = 1.0f;
+        a_addVal = -fade_speed;
+    } else {
+        a_val = 0.0f;
+        a_addVal = fade_speed;
+    }
+    setOpacity(a_val);
+    fadeMode = mode;
+}
+
+void LayerFadeManager::stopFade() {
+    if (fadeMode == FADE_MODE::RUN_FADE_OUT)
+        setOpacity(0.0f);
+    else if (fadeMode == FADE_MODE::RUN_FADE_IN)
+        setOpacity(1.0f);
+    fadeMode = FADE_MODE::NO_FADE;
+}
+
+void LayerFadeManager::setFadeSped(float setSpeed) {
+    fade_speed = setSpeed;
+}
+
+void LayerFadeManager::onUpdate() {
+    if (fadeMode != FADE_MODE::NO_FADE) fadeWork();
+}
+
+void LayerFadeManager::fadeWork() {
+    a_val += a_addVal * float(engine().time().deltaTime());
+    const bool inDone = a_val >= 1.0f && a_addVal > 0.0f;
+    const bool outDone = a_val <= 0.0f && a_addVal < 0.0f;
+    if (inDone || outDone) {
+        setOpacity(inDone ? 1.0f : 0.0f);
+        // The end action runs while the fade still counts as running.
+        engine::Action end = fadeEndAction;
+        engine::invoke(end);
+        fadeMode = FADE_MODE::NO_FADE;
+    } else {
+        setOpacity(a_val);
+    }
+}
+
+void LayerFadeManager::registerType(engine::Registry& r) {
+    r.addEnum<FADE_MODE>("LayerFadeManager.FADE_MODE",
+                         {{"RUN_FADE_IN", 0}, {"RUN_FADE_OUT", 1}, {"NO_FADE", 2}});
+    r.add<LayerFadeManager>("LayerFadeManager")
+        .field("fade_speed", &LayerFadeManager::fade_speed)
+        .field("IsFeedActive", &LayerFadeManager::IsFeedActive)
+        .field("fadeMode", &LayerFadeManager::fadeMode)
+        .field("a_val", &LayerFadeManager::a_val)
+        .field("a_addVal", &LayerFadeManager::a_addVal)
+        .method("FadeIN", &LayerFadeManager::FadeIN)
+        .method("FadeOUT", &LayerFadeManager::FadeOUT)
+        .method("stopFade", &LayerFadeManager::stopFade)
+        .method("setFadeSped", &LayerFadeManager::setFadeSped);
+}
+
+}  // namespace game
