@@ -1,0 +1,30 @@
+#include "engine/audio/audio_module.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
+#include "engine/reflect/registry.h"
+
+namespace engine {
+
+void AudioModule::attach(Engine& engine) {
+    if (engine.config().headless) return;
+    output_ = std::make_shared<AudioOutput>();
+}
+
+void AudioModule::lateUpdate(double) {
+    if (output_) output_->update();
+}
+
+void registerAudioTypes(Registry& registry) {
+    registry.add<AudioSource>("AudioSource")
+        .field("clip", &AudioSource::clip)
+        .field("loop", &AudioSource::loop)
+        .field("volume", &AudioSource::volume)
+        .field("mute", &AudioSource::mute)
+        .field("playOnAwake", &AudioSource::playOnAwake)
+        .method("play", &AudioSource::play)
+        .method("stop", &AudioSource::stop)
+        .method("PlayOneShot", &AudioSource::PlayOneShot);
+}
+
+}  // namespace engine

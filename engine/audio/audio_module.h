@@ -1,0 +1,30 @@
+#pragma once
+// The audio module: owns the sound device (when there is one) and refreshes the playing
+// sources once a frame. Headless runs, or a machine without a device, run silently.
+#include <memory>
+
+#include "engine/audio/audio_output.h"
+#include "engine/core/module.h"
+
+namespace engine {
+
+class Registry;
+
+class AudioModule : public EngineModule {
+  public:
+    void attach(Engine& engine) override;
+    void lateUpdate(double dt) override;
+
+    // Null when headless or before attach.
+    std::shared_ptr<AudioOutput> output() const { return output_; }
+    // No sound is heard: headless, or the device would not open.
+    bool silent() const { return !output_ || !output_->live(); }
+
+  private:
+    std::shared_ptr<AudioOutput> output_;
+};
+
+// Registers AudioSource and its fields and operations.
+void registerAudioTypes(Registry& registry);
+
+}  // namespace engine

@@ -1,0 +1,136 @@
+#include "engine/audio/audio_output.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+constexpr int kInitialChannels = 16;
+int mixVolume(float v) {
+    return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+}  // namespace
+
+AudioOutput::AudioOutput() {
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            logLine(std::string("audio: no sound system, running silently (") + SDL_GetError() +
+                    ")");
+            return;
+        }
+        startedSubsystem_ = true;
+    }
+    if (Mix_OpenAudio(AudioClip::kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
+        logLine(std::string("audio: no sound device, running silently (") + Mix_GetError() + ")");
+        return;
+    }
+    int channels = 0;
+    Mix_QuerySpec(&frequency_, &format_, &channels);
+    channelsOut_ = channels;
+    Mix_AllocateChannels(kInitialChannels);
+    channels_.resize(kInitialChannels);
+    live_ = true;
+}
+
+AudioOutput::~AudioOutput() {
+    if (live_) {
+        Mix_HaltChannel(-1);
+        for (auto& [_, c] : chunks_) Mix_FreeChunk(c.chunk);
+        chunks_.clear();
+        Mix_CloseAudio();
+    }
+    if (startedSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+Mix_Chunk* AudioOutput::chunkFor(const std::shared_ptr<AudioClip>& clip) {
+    if (auto it = chunks_.find(clip.get()); it != chunks_.end()) return it->second.chunk;
+    SDL_AudioStream* stream =
+        SDL_NewAudioStream(AUDIO_F32SYS, 1, AudioClip::kSampleRate, SDL_AudioFormat(format_),
+                           Uint8(channelsOut_), frequency_);
+    if (!stream) return nullptr;
+    Converted c;
+    c.clip = clip;
+    const auto& s = clip->samples();
+    if (!s.empty() && SDL_AudioStreamPut(stream, s.data(), int(s.size() * sizeof(float))) == 0 &&
+        SDL_AudioStreamFlush(stream) == 0) {
+        c.bytes.resize(std::size_t(SDL_AudioStreamAvailable(stream)));
+        const int got = SDL_AudioStreamGet(stream, c.bytes.data(), int(c.bytes.size()));
+        c.bytes.resize(got > 0 ? std::size_t(got) : 0);
+    }
+    SDL_FreeAudioStream(stream);
+    if (c.bytes.empty()) return nullptr;
+    c.chunk = Mix_QuickLoad_RAW(c.bytes.data(), Uint32(c.bytes.size()));
+    if (!c.chunk) return nullptr;
+    return chunks_.emplace(clip.get(), std::move(c)).first->second.chunk;
+}
+
+AudioOutput::Voice AudioOutput::start(const std::shared_ptr<AudioClip>& clip, bool loop,
+                                      float volume, AudioSource* owner) {
+    if (!live_ || !clip) return {};
+    Mix_Chunk* chunk = chunkFor(clip);
+    if (!chunk) return {};
+    // Our own bookkeeping picks the channel: one whose sound has ended in game time may still
+    // be finishing its last buffer, and must not be handed to the mixer's free-channel search.
+    auto free = std::find_if(channels_.begin(), channels_.end(),
+                             [](const Channel& c) { return c.owner == nullptr; });
+    if (free == channels_.end()) {
+        const std::size_t grown = channels_.size() * 2;
+        Mix_AllocateChannels(int(grown));
+        channels_.resize(grown);
+        free = std::find_if(channels_.begin(), channels_.end(),
+                            [](const Channel& c) { return c.owner == nullptr; });
+    }
+    const int ch = int(free - channels_.begin());
+    Mix_Volume(ch, mixVolume(volume));
+    if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) return {};
+    free->owner = owner;
+    free->serial = nextSerial_++;
+    return Voice{ch, free->serial};
+}
+
+bool AudioOutput::owns(Voice v) const {
+    return v && std::size_t(v.channel) < channels_.size() &&
+           channels_[std::size_t(v.channel)].serial == v.serial &&
+           channels_[std::size_t(v.channel)].owner != nullptr;
+}
+
+void AudioOutput::stop(Voice v) {
+    if (!owns(v)) return;
+    Mix_HaltChannel(v.channel);
+    channels_[std::size_t(v.channel)].owner = nullptr;
+}
+
+void AudioOutput::release(Voice v) {
+    if (owns(v)) channels_[std::size_t(v.channel)].owner = nullptr;
+}
+
+void AudioOutput::setVolume(Voice v, float volume) {
+    if (owns(v)) Mix_Volume(v.channel, mixVolume(volume));
+}
+
+bool AudioOutput::sounding(Voice v) const {
+    return owns(v) && Mix_Playing(v.channel) != 0;
+}
+
+int AudioOutput::busyChannels() const {
+    return int(std::count_if(channels_.begin(), channels_.end(),
+                             [](const Channel& c) { return c.owner != nullptr; }));
+}
+
+void AudioOutput::update() {
+    std::set<AudioSource*> owners;
+    for (auto& c : channels_)
+        if (c.owner) owners.insert(c.owner);
+    for (AudioSource* s : owners) s->refresh();
+}
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+#include "engine/audio/wav_file.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <stdexcept>
+
+#include "engine/audio/audio_clip.h"
+
+namespace engine {
+
+std::vector<float> readWav(const std::filesystem::path& file) {
+    SDL_AudioSpec spec{};
+    Uint8* buffer = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV(file.string().c_str(), &spec, &buffer, &length))
+        throw std::runtime_error(std::string("cannot read WAV: ") + SDL_GetError());
+    SDL_AudioStream* stream = SDL_NewAudioStream(spec.format, spec.channels, spec.freq,
+                                                 AUDIO_F32SYS, 1, AudioClip::kSampleRate);
+    if (!stream) {
+        SDL_FreeWAV(buffer);
+        throw std::runtime_error(std::string("cannot convert WAV: ") + SDL_GetError());
+    }
+    const int put = SDL_AudioStreamPut(stream, buffer, int(length));
+    SDL_FreeWAV(buffer);
+    std::vector<float> out;
+    if (put == 0 && SDL_AudioStreamFlush(stream) == 0) {
+        out.resize(std::size_t(SDL_AudioStreamAvailable(stream)) / sizeof(float));
+        const int got = SDL_AudioStreamGet(stream, out.data(), int(out.size() * sizeof(float)));
+        out.resize(got > 0 ? std::size_t(got) / sizeof(float) : 0);
+    }
+    SDL_FreeAudioStream(stream);
+    if (put != 0) throw std::runtime_error(std::string("cannot convert WAV: ") + SDL_GetError());
+    for (float& s : out) s = std::clamp(s, -1.0f, 1.0f);
+    return out;
+}
+
+namespace {
+void put16(std::ofstream& f, std::uint16_t v) {
+    const char b[2] = {char(v & 0xff), char(v >> 8)};
+    f.write(b, 2);
+}
+void put32(std::ofstream& f, std::uint32_t v) {
+    const char b[4] = {char(v & 0xff), char((v >> 8) & 0xff), char((v >> 16) & 0xff),
+                       char(v >> 24)};
+    f.write(b, 4);
+}
+}  // namespace
+
+void writeWav(const std::filesystem::path& file, const std::vector<float>& samples,
+              int sampleRate) {
+    std::ofstream f(file, std::ios::binary | std::ios::trunc);
+    if (!f) throw std::runtime_error("cannot write " + file.string());
+    const auto dataBytes = std::uint32_t(samples.size() * 2);
+    f.write("RIFF", 4);
+    put32(f, 36 + dataBytes);
+    f.write("WAVEfmt ", 8);
+    put32(f, 16);
+    put16(f, 1);  // PCM
+    put16(f, 1);  // mono
+    put32(f, std::uint32_t(sampleRate));
+    put32(f, std::uint32_t(sampleRate) * 2);
+    put16(f, 2);
+    put16(f, 16);
+    f.write("data", 4);
+    put32(f, dataBytes);
+    for (float s : samples) {
+        const long v = std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f);
+        put16(f, std::uint16_t(std::int16_t(v)));
+    }
+    if (!f) throw std::runtime_error("cannot write " + file.string());
+}
+
+}  // namespace engine
