@@ -1,5 +1,6 @@
 #include "engine/app/engine_types.h"
 
+#include "engine/audio/audio_module.h"
 #include "engine/reflect/registry.h"
 
 namespace engine {
@@ -7,6 +8,7 @@ namespace engine {
 void registerEngineTypes(Registry& registry) {
     (void)registry;
     // Each module's registration goes here, e.g. registerPhysicsTypes(registry);
+    registerAudioTypes(registry);
 }
 
 }  // namespace engine

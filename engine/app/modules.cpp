@@ -1,4 +1,5 @@
 #include "engine/app/app.h"
+#include "engine/audio/audio_module.h"
 
 namespace engine {
 
@@ -7,6 +8,7 @@ namespace engine {
 void installModules(Engine& engine, const AppOptions& options) {
     (void)engine;
     (void)options;
+    engine.addModule(std::make_unique<AudioModule>());
 }
 
 }  // namespace engine
