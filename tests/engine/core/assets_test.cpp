@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "engine/assets/asset_library.h"
+#include "test_components.h"
+
+using namespace coretest;
+using engine::AssetError;
+using engine::Engine;
+
+namespace {
+class Assets : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Knobs::registerType();
+        journal().clear();
+    }
+    Engine engine{testConfig()};
+};
+}  // namespace
+
+TEST_F(Assets, SceneFieldsOfEveryKindAreRead) {
+    auto& s = engine.loadSceneNow("Good");
+    EXPECT_EQ(s.settings()["physics"]["gravity"][1].get<double>(), -9.81);
+    auto* root = s.find("Root");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->tag(), "Main");
+    EXPECT_NEAR(root->localEulerAngles().y, 90, 1e-3);
+    auto* k = root->getComponent<Knobs>();
+    EXPECT_EQ(k->count, 4);
+    EXPECT_FLOAT_EQ(k->speed, 2.5f);
+    EXPECT_TRUE(k->on);
+    EXPECT_EQ(k->word, "hello");
+    EXPECT_EQ(k->mood, Mood::GRUMPY);
+    EXPECT_EQ(k->where, glm::vec3(1, 2, 3));
+    EXPECT_NEAR(engine::toEulerDegrees(k->turn).z, 90, 1e-3);
+    EXPECT_EQ(k->list, (std::vector<int>{3, 2, 1}));
+    EXPECT_EQ(k->target, s.find("Root/Child"));
+    EXPECT_FALSE(k->target->activeSelf());
+    auto* other = s.find("Other")->getComponent<Knobs>();
+    EXPECT_EQ(k->peer, other);
+    ASSERT_NE(k->prefab, nullptr);
+    EXPECT_EQ(k->prefab->name, "parts/Gadget");
+
+    // An event with a binding that takes the event's argument and one with a fixed argument.
+    k->onValue(5);
+    EXPECT_EQ(other->count, 5);
+    EXPECT_EQ(other->word, "fixed");
+}
+
+TEST_F(Assets, TemplateInstancesResolveTheirOwnChildrenAndTakeOverrides) {
+    auto& s = engine.loadSceneNow("Good");
+    auto* a = s.find("GadgetA")->getComponent<Knobs>();
+    auto* b = s.find("GadgetB")->getComponent<Knobs>();
+    EXPECT_EQ(a->target, s.find("GadgetA/Lamp"));
+    EXPECT_EQ(b->target, s.find("GadgetB/Lamp")) << "not the other copy's lamp";
+    EXPECT_EQ(a->count, 1);
+    EXPECT_EQ(b->count, 9) << "override of a root field";
+    EXPECT_EQ(s.find("GadgetA")->localPosition(), glm::vec3(5, 0, 0));
+    EXPECT_TRUE(s.find("GadgetA/Lamp")->activeSelf());
+    EXPECT_FALSE(s.find("GadgetB/Lamp")->activeSelf()) << "override of a child";
+    EXPECT_EQ(s.find("GadgetB/Lamp")->getComponent<Knobs>()->word, "dim");
+    EXPECT_EQ(s.find("GadgetA/Lamp")->getComponent<Knobs>()->word, "lamp");
+    a->onDone();
+    EXPECT_EQ(s.find("GadgetA/Lamp")->getComponent<Knobs>()->count, 1);
+    EXPECT_EQ(s.find("GadgetB/Lamp")->getComponent<Knobs>()->count, 0);
+
+    // Run-time instantiation under a parent, with creation hooks after the fields are set.
+    auto* made = engine.instantiate("parts/Gadget", s.find("Other"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->parent(), s.find("Other"));
+    EXPECT_EQ(made->getComponent<Knobs>()->target, made->findChild("Lamp"));
+}
+
+TEST_F(Assets, EachKindOfBadInputNamesFileLinePathAndWhatWasExpected) {
+    struct Case {
+        const char* scene;
+        int line;
+        const char* pointer;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"BadJson", 4, "", "malformed JSON"},
+        {"BadClass", 3, "/objects/0/components/0/class", "unknown component class \"NoSuchThing\""},
+        {"BadField", 4, "/objects/0/components/0/cuont", "unknown field \"cuont\" of Knobs"},
+        {"BadType", 8, "/objects/0/components/0/speed", "expected a number, found \"fast\""},
+        {"BadEnum", 4, "/objects/0/components/0/mood",
+         "expected a member of Mood (CALM, HAPPY, GRUMPY)"},
+        {"BadPath", 3, "/objects/0/components/0/target", "no object at path \"/Nowhere/Here\""},
+        {"BadTemplate", 3, "/objects/0/template", "missing template \"parts/Missing\""},
+        {"BadMethod", 3, "/objects/0/components/0/onDone", "unknown method \"Explode\" of Knobs"},
+        {"NoSuchScene", 0, "", "missing asset file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        try {
+            engine.loadSceneNow(c.scene);
+            ADD_FAILURE() << "no error";
+        } catch (const AssetError& e) {
+            ASSERT_EQ(e.problems().size(), 1u) << e.what();
+            const auto& p = e.problems()[0];
+            EXPECT_EQ(p.file, std::string("scenes/") + c.scene + ".json");
+            EXPECT_EQ(p.line, c.line);
+            EXPECT_EQ(p.jsonPath, c.pointer);
+            EXPECT_NE(p.message.find(c.message), std::string::npos) << p.message;
+            EXPECT_NE(p.text().find(p.file), std::string::npos);
+        }
+    }
+    EXPECT_TRUE(journal().empty()) << "no hooks ran for a scene that failed to load";
+}
+
+TEST_F(Assets, CheckAllReportsEveryProblemNotJustTheFirst) {
+    auto problems = engine.assets().checkAll(engine);
+    std::set<std::string> files;
+    for (auto& p : problems) files.insert(p.file);
+    for (const char* f : {"scenes/BadJson.json", "scenes/BadClass.json", "scenes/BadField.json",
+                          "scenes/BadType.json", "scenes/BadEnum.json", "scenes/BadPath.json",
+                          "scenes/BadTemplate.json", "scenes/BadMethod.json"})
+        EXPECT_TRUE(files.count(f)) << f;
+    EXPECT_FALSE(files.count("scenes/Good.json"));
+    EXPECT_FALSE(files.count("templates/parts/Gadget.json"));
+}
+
+TEST_F(Assets, PathsOutsideTheAssetsFolderAreRefused) {
+    EXPECT_THROW(engine.assets().json("../../etc/passwd"), AssetError);
+}
