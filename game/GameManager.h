@@ -108,6 +108,8 @@ class GameManager : public engine::Component {
     bool itemGetFlag = false;
     std::string stageName;
     bool skipOpenAd = false;
+    // Height in screen pixels of the banner backdrop strip as last fitted.
+    float backdropHeight = 0.0f;
 
     void onCreate() override;
     void onStart() override;

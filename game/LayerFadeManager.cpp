@@ -3,10 +3,14 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/reflect/registry.h"
+#include "engine/ui/canvas.h"
 
 namespace game {
 
-void LayerFadeManager::onCreate() {}
+void LayerFadeManager::onCreate() {
+    group_ = object().getComponent<engine::CanvasGroup>();
+    if (group_) opacity_ = group_->alpha;
+}
 
 float LayerFadeManager::opacity() const {
     return opacity_;

@@ -1,0 +1,410 @@
+#include "game/GameManager.h"
+
+#include "engine/assets/asset_library.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/platform/screen.h"
+#include "engine/reflect/registry.h"
+#include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "game/AdManager.h"
+#include "game/AnalyticsManager.h"
+#include "game/CameraManager.h"
+#include "game/CoinManager.h"
+#include "game/DebugManager.h"
+#include "game/GameCameraManager.h"
+#include "game/GiantClawManager.h"
+#include "game/LayerManager.h"
+#include "game/OperationButtonManager.h"
+#include "game/StageBoxManager.h"
+#include "game/StageInfoManager.h"
+#include "game/armManager.h"
+#include "game/system_language.h"
+
+namespace game {
+
+template <class T>
+T* GameManager::own() const {
+    return object().getComponent<T>();
+}
+
+void GameManager::onCreate() {
+    auto sources = object().getComponents<engine::AudioSource>();
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        if (i == 0) {
+            bgmAudio = sources[i];
+            bgmAudio->loop = true;
+        } else {
+            SeAudio = sources[i];
+            SeAudio->loop = false;
+        }
+    }
+    getList.clear();
+    layerManager = own<LayerManager>();
+}
+
+void GameManager::onDestroy() {
+    // The effect source dies with this scene; later scenes must not reach it.
+    if (SeAudio && &SeAudio->object() == &object()) SeAudio = nullptr;
+}
+
+void GameManager::onStart() {
+    SetViewAuto();
+    auto& list =
+        gameMode == MenuManager::GAME_MODE::CHALLENGE_STAGE ? stageChallengeStageData : stageData;
+    if (stageNo >= 0 && std::size_t(stageNo) < list.size() && list[std::size_t(stageNo)] &&
+        itemRoot)
+        engine().instantiate(*list[std::size_t(stageNo)], itemRoot);
+    SetStageInfo();
+    GetItemViewInit();
+    soundFlg = !soundFlg;
+    OnSoundButton();
+    setSizeOf3DArea(0);
+    if (layerManager) {
+        layerManager->viewLayer(int(LAYER_NO::BlackFeed), false, nullptr);
+        layerManager->viewLayer(int(LAYER_NO::Main), false, nullptr);
+        layerManager->hideLayer(int(LAYER_NO::BlackFeed), true, [this] { FadeInEnd(); });
+    }
+}
+
+void GameManager::SetStageInfo() {
+    if (!itemRoot || itemRoot->childCount() == 0) return;
+    auto* info = itemRoot->child(0)->getComponent<StageInfoManager>();
+    if (!info) return;
+    info->gameMng = this;
+    info->initStage();
+    if (stageBoxRoot) stageBoxRoot->SetFloor(info->floorType);
+    if (armMng) {
+        armMng->SetArmDownLimit(info->armDownLimitType, info->armDownLimit);
+        armMng->SetArmType(info->armType);
+    }
+    if (auto* giant = own<GiantClawManager>()) giant->initGiantClaw(info->armType);
+    AnalyticsManager::OnLogOutSelectStageInfo(gameMode == MenuManager::GAME_MODE::CHALLENGE_STAGE
+                                                  ? AnalyticsManager::SELECT_MODE_CHALLENGE_STAGE
+                                                  : AnalyticsManager::SELECT_MODE_FREE_STAGE,
+                                              info->stageName);
+    stageName = info->stageName;
+}
+
+void GameManager::FadeInEnd() {
+    if (auto* coin = own<CoinManager>()) {
+        coin->ViewCoinCount();
+        coin->InitCoinWork();
+    }
+}
+
+void GameManager::onUpdate() {
+    AdManager* ad = AdManager::instance;
+    if (!adjust3Dview && ad && ad->bannerLoadFlag.load()) {
+        setSizeOf3DArea(ad->bannerHeight.load());
+        adjust3Dview = true;
+        if (!DebugManager::DEBUG_BANNAR_HIDE && ad->HasBanner()) ad->ShowBannerAd();
+    }
+    CheckGetList();
+}
+
+void GameManager::setSizeOf3DArea(float adHeight) {
+    engine::Camera* cam = mainCamera ? mainCamera : mainView;
+    if (cam && viewRect_topLeft && viewRect_bottomRight && viewRect_bottomLeft)
+        if (auto* fit = cam->object().getComponent<GameCameraManager>())
+            fit->changFiledOfView(viewRect_topLeft->position(), viewRect_bottomRight->position(),
+                                  viewRect_bottomLeft->position());
+    if (DebugManager::DEBUG_BANNAR_HIDE || !adBackRoot) return;
+    adBackRoot->setActive(true);
+    auto* image = adBackRoot->getComponentInChildren<engine::Image>(true);
+    if (!image) return;
+    const engine::Screen* screen = engine::Screen::of(engine());
+    if (!screen) return;
+    const engine::ScreenRect safe = screen->safeArea();
+    const float bottomInset = safe.y;
+    const float topInset = float(screen->height()) - safe.y - safe.height;
+    const float h = std::max(topInset, bottomInset) + adHeight + 5.0f;
+    auto* rect = image->object().getComponent<engine::RectTransform>();
+    if (!rect) return;
+    // Pixels to the canvas's units; the strip runs along the bottom over the full width.
+    float scale = 1.0f;
+    if (auto* canvas = image->object().getComponentInParent<engine::Canvas>())
+        scale = canvas->scaleFor({float(screen->width()), float(screen->height())});
+    rect->anchorMin = {0.0f, 0.0f};
+    rect->anchorMax = {1.0f, 0.0f};
+    rect->pivot = {0.5f, 0.5f};
+    rect->sizeDelta = {0.0f, h / scale};
+    rect->anchoredPosition = {0.0f, h * 0.5f / scale};
+    backdropHeight = h;
+}
+
+void GameManager::SetView() {
+    if (viewMode == 1) {
+        if (sideView) sideView->object().setActive(true);
+        if (mainView) mainView->object().setActive(false);
+    } else if (viewMode == 0) {
+        if (mainView) mainView->object().setActive(true);
+        if (sideView) sideView->object().setActive(false);
+    }
+    if (auto* cams = own<CameraManager>()) cams->SwitchCamera(viewMode);
+}
+
+void GameManager::OnChangeViewButton() {
+    viewMode = viewMode == 0 ? 1 : 0;
+    SetView();
+}
+
+void GameManager::ViewChange(int mode) {
+    if (mode == viewMode) return;
+    viewMode = mode;
+    SetView();
+}
+
+void GameManager::OnAutoViewButton() {
+    viewAuto = !viewAuto;
+    SetViewAuto();
+}
+
+void GameManager::SetViewAuto() {
+    if (!viewAutoBtn) return;
+    if (viewAuto)
+        viewAutoBtn->SetEnable(false);
+    else
+        viewAutoBtn->SetDisable(false, true);
+}
+
+void GameManager::OnSoundButton() {
+    const bool old = soundFlg;
+    soundFlg = !old;
+    SoundOutSw(!old);
+    if (!soundBtn) return;
+    if (old)
+        soundBtn->SetDisable(false, true);
+    else
+        soundBtn->SetEnable(false);
+}
+
+void GameManager::SoundOutSw(bool set) {
+    if (SeAudio) SeAudio->mute = !set;
+    if (bgmAudio) bgmAudio->mute = !set;
+}
+
+void GameManager::PlayBGM(Clip target) {
+    if (!bgmAudio) return;
+    bgmAudio->clip = std::move(target);
+    bgmAudio->loop = true;
+    bgmAudio->play();
+}
+
+void GameManager::StartBGM(BGM_MODE type) {
+    if (ToMenuFlg) return;
+    switch (type) {
+        case BGM_MODE::BGM_NORMAL:
+            PlayBGM(BGM_NOMAL);
+            break;
+        case BGM_MODE::BGM_MOVE:
+            PlayBGM(BGM_MOVE);
+            break;
+        case BGM_MODE::BGM_DOWN:
+            PlayBGM(BGM_DOWN);
+            break;
+    }
+}
+
+void GameManager::StopBGM() {
+    if (bgmAudio) bgmAudio->stop();
+}
+
+void GameManager::RePlayBGM() {
+    if (bgmAudio) bgmAudio->play();
+}
+
+void GameManager::PlaySE(Clip target) {
+    if (!SeAudio) return;
+    SeAudio->clip = std::move(target);
+    SeAudio->loop = false;
+    SeAudio->play();
+}
+
+void GameManager::StopSE() {
+    if (SeAudio) SeAudio->stop();
+}
+
+void GameManager::SetMainButtonEnable(bool set) {
+    for (engine::SceneObject* o : {leftBtn, backBtn, homeBtn, retBtn, sideBtn})
+        if (o) o->setActive(set);
+    if (auto* giant = own<GiantClawManager>()) giant->setButtonActive(set);
+}
+
+void GameManager::viewCoinDialog(bool show) {
+    if (layerManager) {
+        if (show)
+            layerManager->viewLayer(int(LAYER_NO::ReDialog), true, nullptr);
+        else
+            layerManager->hideLayer(int(LAYER_NO::ReDialog), true, nullptr);
+    }
+    SetMainButtonEnable(!show);
+}
+
+void GameManager::UseCoinAdd() {
+    ++useCoinCount;
+    ++MenuManager::allUseCoinCount;
+}
+
+void GameManager::OnClickHomeButton() {
+    AnalyticsManager::OnLogOutStageEndInfo(stageName, useCoinCount, itemGetFlag);
+    if (AdManager* ad = AdManager::instance) {
+        ad->OnLoadBannerAd = nullptr;
+        ad->OnRewardAdClosed = nullptr;
+        ad->OnInterstitialAdFinish = nullptr;
+        ad->OnRewardAdSuccess = nullptr;
+    }
+    StopBGM();
+    StopSE();
+    if (AdManager* ad = AdManager::instance; ad && ad->HasBanner()) ad->HideBannerAd();
+    if (layerManager)
+        layerManager->viewLayer(int(LAYER_NO::BlackFeed), true, [this] { FadeOutEnd(); });
+    else
+        FadeOutEnd();
+}
+
+void GameManager::FadeOutEnd() {
+    ToMenuFlg = true;
+    StopSE();
+    StopBGM();
+    AdManager* ad = AdManager::instance;
+    if (ad && ad->EnableInterstitialAd()) {
+        skipOpenAd = true;
+        ad->OnInterstitialAdFinish = [this] { OnFinishInterstitialAd(); };
+        ad->ShowInterstitialAd();
+    } else {
+        OnFinishInterstitialAd();
+    }
+}
+
+void GameManager::OnFinishInterstitialAd() {
+    if (AdManager* ad = AdManager::instance) ad->RequestAndLoadInterstitialAd();
+    engine().loadScene("MenuScene");
+}
+
+void GameManager::Finish_AddCoin() {
+    if (!coinGet_wait_flag) return;
+    coinGet_wait_flag = false;
+    OnClickHomeButton();
+}
+
+void GameManager::onPause(bool paused) {
+    if (paused || skipOpenAd) return;
+    if (AdManager* ad = AdManager::instance; ad && ad->IsAppOpenAdAvailable()) ad->ShowAppOpenAd();
+}
+
+void GameManager::SetSkipOpenAd(bool setVal) {
+    skipOpenAd = setVal;
+}
+
+void GameManager::GetItem(engine::SceneObject* item) {
+    getList.push_back(item);
+    if (auto* coin = own<CoinManager>()) coin->CoinDialog_off();
+}
+
+void GameManager::CheckGetList() {}
+
+void GameManager::GetItemViewInit() {}
+
+void GameManager::ItemReset() {}
+
+SystemLanguage GameManager::GetLang() {
+    if (DebugManager::DEBUG_FORCE_ENGLISH) return SystemLanguage::English;
+    return systemLanguage();
+}
+
+void GameManager::registerType(engine::Registry& r) {
+    r.addEnum<BGM_MODE>("GameManager.BGM_MODE",
+                        {{"BGM_NORMAL", 0}, {"BGM_MOVE", 1}, {"BGM_DOWN", 2}});
+    r.addEnum<LAYER_NO>(
+        "GameManager.LAYER_NO",
+        {{"Main", 0}, {"ReDialog", 1}, {"Claer", 2}, {"GiantClawWatchAd", 3}, {"BlackFeed", 4}});
+    r.addEnum<SystemLanguage>("SystemLanguage", {{"Unknown", 0},
+                                                 {"English", 1},
+                                                 {"Japanese", 2},
+                                                 {"French", 3},
+                                                 {"German", 4},
+                                                 {"Chinese", 5},
+                                                 {"Korean", 6},
+                                                 {"Other", 7}});
+    r.add<GameManager>("GameManager")
+        .field("mainView", &GameManager::mainView)
+        .field("sideView", &GameManager::sideView)
+        .field("viewAutoBtn", &GameManager::viewAutoBtn)
+        .field("viewChangeBtn", &GameManager::viewChangeBtn)
+        .field("soundBtn", &GameManager::soundBtn)
+        .field("leftBtn", &GameManager::leftBtn)
+        .field("backBtn", &GameManager::backBtn)
+        .field("homeBtn", &GameManager::homeBtn)
+        .field("retBtn", &GameManager::retBtn)
+        .field("sideBtn", &GameManager::sideBtn)
+        .field("viewAuto", &GameManager::viewAuto)
+        .field("itemRoot", &GameManager::itemRoot)
+        .field("getRoot", &GameManager::getRoot)
+        .field("getItemsRoot", &GameManager::getItemsRoot)
+        .field("getParticle", &GameManager::getParticle)
+        .field("armRoot", &GameManager::armRoot)
+        .field("armMng", &GameManager::armMng)
+        .field("SE_get", &GameManager::SE_get)
+        .field("SE_stageClear", &GameManager::SE_stageClear)
+        .field("BGM_NOMAL", &GameManager::BGM_NOMAL)
+        .field("BGM_MOVE", &GameManager::BGM_MOVE)
+        .field("BGM_DOWN", &GameManager::BGM_DOWN)
+        .field("SE_UseGiantClow", &GameManager::SE_UseGiantClow)
+        .field("SE_RetNormalClow", &GameManager::SE_RetNormalClow)
+        .field("mainCamera", &GameManager::mainCamera)
+        .field("stageData", &GameManager::stageData)
+        .field("stageChallengeStageData", &GameManager::stageChallengeStageData)
+        .field("coinCountView", &GameManager::coinCountView)
+        .field("clearLogo_Canvas", &GameManager::clearLogo_Canvas)
+        .field("partile_clear", &GameManager::partile_clear)
+        .field("reviewCanvas", &GameManager::reviewCanvas)
+        .field("armDownLimit", &GameManager::armDownLimit)
+        .field("stageBoxRoot", &GameManager::stageBoxRoot)
+        .field("targetUI", &GameManager::targetUI)
+        .field("viewRect_topLeft", &GameManager::viewRect_topLeft)
+        .field("viewRect_bottomRight", &GameManager::viewRect_bottomRight)
+        .field("viewRect_bottomLeft", &GameManager::viewRect_bottomLeft)
+        .field("resetParticle", &GameManager::resetParticle)
+        .field("adBackRoot", &GameManager::adBackRoot)
+        .field("viewMode", &GameManager::viewMode)
+        .field("getViewOn", &GameManager::getViewOn)
+        .field("coinGet_wait_flag", &GameManager::coinGet_wait_flag)
+        .field("adjust3Dview", &GameManager::adjust3Dview)
+        .field("ToMenuFlg", &GameManager::ToMenuFlg)
+        .field("useCoinCount", &GameManager::useCoinCount)
+        .field("itemGetFlag", &GameManager::itemGetFlag)
+        .field("stageName", &GameManager::stageName)
+        .field("skipOpenAd", &GameManager::skipOpenAd)
+        .method("OnChangeViewButton", &GameManager::OnChangeViewButton)
+        .method("OnAutoViewButton", &GameManager::OnAutoViewButton)
+        .method("ViewChange", &GameManager::ViewChange)
+        .method("SetView", &GameManager::SetView)
+        .method("SetViewAuto", &GameManager::SetViewAuto)
+        .method("OnSoundButton", &GameManager::OnSoundButton)
+        .method("SoundOutSw", &GameManager::SoundOutSw)
+        .method("StartBGM", &GameManager::StartBGM)
+        .method("StopBGM", &GameManager::StopBGM)
+        .method("RePlayBGM", &GameManager::RePlayBGM)
+        .method("viewCoinDialog", &GameManager::viewCoinDialog)
+        .method("UseCoinAdd", &GameManager::UseCoinAdd)
+        .method("FadeInEnd", &GameManager::FadeInEnd)
+        .method("OnClickHomeButton", &GameManager::OnClickHomeButton)
+        .method("FadeOutEnd", &GameManager::FadeOutEnd)
+        .method("OnFinishInterstitialAd", &GameManager::OnFinishInterstitialAd)
+        .method("Finish_AddCoin", &GameManager::Finish_AddCoin)
+        .method("SetSkipOpenAd", &GameManager::SetSkipOpenAd)
+        .method("ItemReset", &GameManager::ItemReset)
+        .staticField("gameMode", &gameMode)
+        .staticField("stageNo", &stageNo)
+        .staticField("lifeCount", &lifeCount)
+        .staticField("soundFlg", &soundFlg)
+        .staticField("reviewLateCount", &reviewLateCount)
+        .staticMethod("GetLang", &GameManager::GetLang)
+        .staticMethod("StopSE", &GameManager::StopSE);
+}
+
+}  // namespace game
