@@ -1,0 +1,24 @@
+# Scenario runs of the demo scene: a passing script, a failing one, a bad asset folder.
+set(E2E ${CMAKE_CURRENT_LIST_DIR})
+set(CLAW_BIN $<TARGET_FILE:clawcabinet>)
+add_test(NAME e2e_core_demo_passes
+  COMMAND ${E2E}/expect_run.sh 0 "script finished" --
+    ${CLAW_BIN} --headless --data-dir ${CMAKE_BINARY_DIR}/e2e-data/core-pass --scene CoreDemo
+    --script ${E2E}/scripts/core_demo_pass.json --dump ${CMAKE_BINARY_DIR}/e2e-data/core-pass.json)
+add_test(NAME e2e_core_demo_failing_expect_names_the_step
+  COMMAND ${E2E}/expect_run.sh 1 "^step 2: expect failed: DemoCounter.count is 4, expected 99$" --
+    ${CLAW_BIN} --headless --data-dir ${CMAKE_BINARY_DIR}/e2e-data/core-fail --scene CoreDemo
+    --script ${E2E}/scripts/core_demo_fail.json)
+add_test(NAME e2e_bad_asset_exits_2
+  COMMAND ${E2E}/expect_run.sh 2 "scenes/BadType.json:8: /objects/0/components/0/step: expected an integer, found \"fast\"" --
+    ${CLAW_BIN} --headless --data-dir ${CMAKE_BINARY_DIR}/e2e-data/bad --assets ${E2E}/data/bad_assets
+    --scene BadType --frames 1)
+add_test(NAME e2e_check_assets_reports_every_problem
+  COMMAND ${E2E}/expect_run.sh 2 "2 asset problem" --
+    ${CLAW_BIN} --check-assets --data-dir ${CMAKE_BINARY_DIR}/e2e-data/check --assets ${E2E}/data/bad_assets)
+add_test(NAME e2e_shipped_assets_are_valid
+  COMMAND ${E2E}/expect_run.sh 0 "assets OK" --
+    ${CLAW_BIN} --check-assets --data-dir ${CMAKE_BINARY_DIR}/e2e-data/check-real)
+set_tests_properties(e2e_core_demo_passes e2e_core_demo_failing_expect_names_the_step
+  e2e_bad_asset_exits_2 e2e_check_assets_reports_every_problem e2e_shipped_assets_are_valid
+  PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
