@@ -1,12 +1,24 @@
 #include "game/register_types.h"
 
 #include "engine/reflect/registry.h"
+#include "game/AgeConfirmManager.h"
+#include "game/DataManager.h"
+#include "game/DebugManager.h"
+#include "game/ItemDataManger.h"
+#include "game/ItemManager.h"
+#include "game/demo/DemoCounter.h"
 
 namespace game {
 
 void registerGameTypes() {
     [[maybe_unused]] auto& r = engine::Registry::get();
     // Each game class registers itself here: ClassName::registerType(r);
+    DemoCounter::registerType(r);
+    DebugManager::registerType(r);
+    ItemManager::registerType(r);
+    ItemDataManger::registerType(r);
+    DataManager::registerType(r);
+    AgeConfirmManager::registerType(r);
 }
 
 }  // namespace game
