@@ -45,7 +45,6 @@ class armHandManager : public engine::Component {
 
     void onStart() override;
     void onUpdate() override;
-    void onFixedUpdate() override;
 
     void Close();
     void Open();
@@ -60,9 +59,6 @@ class armHandManager : public engine::Component {
   private:
     void runMotor(float targetVelocity);
     double now() const;
-    // The body the hinge hangs from; the hand rides with its height while y is frozen.
-    engine::RigidBody* carrier() const;
-    bool heightHeld_ = false;
 };
 
 }  // namespace game

@@ -1,0 +1,75 @@
+#include "game/OperationButtonManager.h"
+
+#include "engine/core/scene_object.h"
+#include "engine/reflect/registry.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/text.h"
+#include "game/GameManager.h"
+
+namespace game {
+
+engine::Text* OperationButtonManager::caption() const {
+    return object().getComponentInChildren<engine::Text>();
+}
+
+void OperationButtonManager::onStart() {
+    const bool japanese = GameManager::GetLang() == SystemLanguage::Japanese;
+    if (btnTitle.size() >= 2 && !btnTitle[0].empty()) {
+        if (engine::Text* label = caption()) {
+            if (japanese) {
+                label->text = btnTitle[0];
+                label->fontSize = fontSize;
+            } else {
+                label->text = btnTitle[1];
+            }
+        }
+    }
+    if (JpnImage && EngImage && enableImg) enableImg->sprite = japanese ? JpnImage : EngImage;
+}
+
+void OperationButtonManager::setPressable(bool on) {
+    if (engine::Button* b = object().getComponent<engine::Button>()) b->interactable = on;
+}
+
+void OperationButtonManager::setAnime(bool on) {
+    (void)on;  // ANIM-PENDING
+}
+
+void OperationButtonManager::setOpacity(float alpha) {
+    if (engine::Text* label = caption()) label->color.a = alpha;
+    if (labelImg) labelImg->color.a = alpha;
+}
+
+void OperationButtonManager::SetEnable(bool animeFLg) {
+    status = OP_BUTTON_STATUS::ON;
+    if (enableImg) enableImg->object().setActive(true);
+    setPressable(true);
+    if (animeFLg) setAnime(true);
+    setOpacity(1.0f);
+}
+
+void OperationButtonManager::SetDisable(bool animeFLg, bool interactable) {
+    status = OP_BUTTON_STATUS::OFF;
+    if (enableImg) enableImg->object().setActive(false);
+    setPressable(interactable);
+    if (animeFLg) setAnime(false);
+    setOpacity(0.5f);
+}
+
+void OperationButtonManager::registerType(engine::Registry& r) {
+    r.addEnum<OP_BUTTON_STATUS>("OperationButtonManager.OP_BUTTON_STATUS", {{"OFF", 0}, {"ON", 1}});
+    r.add<OperationButtonManager>("OperationButtonManager")
+        .field("enableImg", &OperationButtonManager::enableImg)
+        .field("labelImg", &OperationButtonManager::labelImg)
+        .field("status", &OperationButtonManager::status)
+        .field("fontSize", &OperationButtonManager::fontSize)
+        .field("btnTitle", &OperationButtonManager::btnTitle)
+        .field("JpnImage", &OperationButtonManager::JpnImage)
+        .field("EngImage", &OperationButtonManager::EngImage)
+        .method("SetEnable", &OperationButtonManager::SetEnable)
+        .method("SetDisable", &OperationButtonManager::SetDisable);
+}
+
+}  // namespace game

@@ -1,0 +1,408 @@
+#include "game/armManager.h"
+
+#include <glm/geometric.hpp>
+
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/reflect/registry.h"
+#include "game/ArmPipeManager.h"
+#include "game/CoinManager.h"
+#include "game/GameManager.h"
+#include "game/GiantClawManager.h"
+#include "game/OperationButtonManager.h"
+#include "game/armHandManager.h"
+#include "game/claw_scenario_steps.h"
+
+namespace game {
+
+namespace {
+
+armHandManager* handOf(engine::SceneObject* o) {
+    return o ? o->getComponent<armHandManager>() : nullptr;
+}
+
+void setActive(engine::SceneObject* o, bool on) {
+    if (o) o->setActive(on);
+}
+
+}  // namespace
+
+double armManager::now() const {
+    return engine().time().gameTime();
+}
+
+GameManager* armManager::gameManager() const {
+    return gameMng ? gameMng->getComponent<GameManager>() : nullptr;
+}
+CoinManager* armManager::coinManager() const {
+    return gameMng ? gameMng->getComponent<CoinManager>() : nullptr;
+}
+GiantClawManager* armManager::giantClawManager() const {
+    return gameMng ? gameMng->getComponent<GiantClawManager>() : nullptr;
+}
+
+void armManager::onStart() {
+    homePos = armBody->localPosition();
+    yLimit = homePos.y;
+    if (rightBtn) rightBtn->SetEnable(true);
+    if (backBtn) backBtn->SetDisable(true, false);
+    if (resetBtn) resetBtn->SetEnable(false);
+    armBodyRigi = armBody->getComponent<engine::RigidBody>();
+}
+
+void armManager::setBodyVelocity(const glm::vec3& v) {
+    if (armBodyRigi) armBodyRigi->setVelocity(v);
+}
+
+void armManager::setMoveSw(bool on) {
+    (void)on;  // ANIM-PENDING
+}
+
+void armManager::AllStop() {
+    object().visit(false, [](const engine::SceneObject& o) {
+        for (engine::RigidBody* rb : o.getComponents<engine::RigidBody>()) {
+            rb->setVelocity(glm::vec3(0.0f));
+        }
+        return true;
+    });
+}
+
+void armManager::FreezeArmBody_all_freeze() {
+    AllStop();
+    if (!armBodyRigi) return;
+    armBodyRigi->freezePosition(true, true, true);
+    armBodyRigi->freezeRotation(true, true, true);
+}
+
+void armManager::FreezeArmBody_Move() {
+    AllStop();
+    if (!armBodyRigi) return;
+    armBodyRigi->freezePosition(false, true, false);
+    armBodyRigi->freezeRotation(true, true, true);
+}
+
+void armManager::FreezeArmBody_UpDown() {
+    AllStop();
+    if (!armBodyRigi) return;
+    armBodyRigi->freezePosition(true, false, true);
+    armBodyRigi->freezeRotation(true, true, true);
+}
+
+void armManager::OnLeftButtonDown() {
+    if (status != ARM_STATUS::HOME_POSION) return;
+    FreezeArmBody_Move();
+    setBodyVelocity(glm::vec3(1, 0, 0) * ARM_MOVE_SPEED);
+    status = ARM_STATUS::MOVE_LEFT;
+    GameManager* gm = gameManager();
+    if (gm && gm->viewAuto) gm->ViewChange(0);
+    if (gm) gm->StartBGM(GameManager::BGM_MODE::BGM_MOVE);
+    if (CoinManager* coins = coinManager()) coins->Coin_Decliment();
+    if (gm) gm->UseCoinAdd();
+    setMoveSw(true);
+    if (resetBtn) resetBtn->SetDisable(false, false);
+    if (GiantClawManager* giant = giantClawManager()) giant->setButtonInteractable(false);
+}
+
+void armManager::OnLeftButtonUp() {
+    if (status != ARM_STATUS::MOVE_LEFT) return;
+    FreezeArmBody_Move();
+    status = ARM_STATUS::MOVE_LEFT_STOP;
+    if (rightBtn) rightBtn->SetDisable(true, false);
+    if (backBtn) backBtn->SetEnable(true);
+    GameManager* gm = gameManager();
+    if (gm && gm->viewAuto) gm->ViewChange(1);
+}
+
+void armManager::OnBackButtonDown() {
+    if (status != ARM_STATUS::MOVE_LEFT_STOP) return;
+    setBodyVelocity(glm::vec3(0, 0, 1) * ARM_MOVE_SPEED);
+    status = ARM_STATUS::MOVE_BACK;
+    GameManager* gm = gameManager();
+    if (gm && gm->viewAuto) gm->ViewChange(1);
+}
+
+void armManager::OnBackButtonUp() {
+    if (status != ARM_STATUS::MOVE_BACK) return;
+    FreezeArmBody_UpDown();
+    startTime_to_close = now();
+    ArmDown();
+    if (backBtn) backBtn->SetDisable(true, false);
+    GameManager* gm = gameManager();
+    if (gm && gm->viewAuto) gm->ViewChange(0);
+    if (gm) gm->StartBGM(GameManager::BGM_MODE::BGM_DOWN);
+}
+
+void armManager::ArmDown() {
+    status = ARM_STATUS::DOWN;
+    setBodyVelocity(glm::vec3(0, -1, 0) * ARM_DOWN_SPEED);
+}
+
+void armManager::ArmUp() {
+    setBodyVelocity(glm::vec3(0, 1, 0) * ARM_DOWN_SPEED);
+    for (engine::SceneObject* h : armObj)
+        if (armHandManager* hand = handOf(h)) hand->SetUpDown();
+    status = ARM_STATUS::UP;
+}
+
+void armManager::armClose() {
+    for (engine::SceneObject* h : armObj)
+        if (armHandManager* hand = handOf(h)) hand->Close();
+}
+
+void armManager::SetFreeze_nomal() {
+    for (engine::SceneObject* h : armObj)
+        if (armHandManager* hand = handOf(h)) hand->SetFreeze_Normal();
+}
+
+void armManager::setAllHandColliders(bool on) {
+    for (engine::SceneObject* h : armObj)
+        if (armHandManager* hand = handOf(h)) hand->SetColliderActive(on);
+}
+
+bool armManager::allHandsIn(int handStatus) const {
+    for (engine::SceneObject* h : armObj) {
+        armHandManager* hand = handOf(h);
+        if (!hand || int(hand->status) != handStatus) return false;
+    }
+    return true;
+}
+
+void armManager::OnCollisionArmBody_or_Hand() {
+    if (status != ARM_STATUS::DOWN) return;
+    FreezeArmBody_all_freeze();
+    status = ARM_STATUS::DOWN_CLOSE;
+    armClose();
+}
+
+void armManager::OnHomeSencer() {
+    if (status != ARM_STATUS::RETURN_HOME) return;
+    startTime_to_home = -1;
+    AllStop();
+    for (engine::SceneObject* h : armObj)
+        if (armHandManager* hand = handOf(h)) hand->Open();
+}
+
+void armManager::onUpdate() {
+    if (!bgmStart) {
+        if (GameManager* gm = gameManager()) gm->StartBGM(GameManager::BGM_MODE::BGM_NORMAL);
+        bgmStart = true;
+    }
+    if (status == ARM_STATUS::MOVE_LEFT && armBody->position().x >= ARM_RIGHT_LIMIT)
+        OnLeftButtonUp();
+    if (status == ARM_STATUS::MOVE_BACK && armBody->position().z >= ARM_BACK_LIMIT)
+        OnBackButtonUp();
+    if (pipePar)
+        if (ArmPipeManager* pipe = pipePar->getComponent<ArmPipeManager>()) pipe->SetPosition();
+
+    if (status == ARM_STATUS::DOWN) {
+        if (armBody->localPosition().y < armDownLimit || now() - startTime_to_close > CLOSE_LIMIT) {
+            FreezeArmBody_all_freeze();
+            status = ARM_STATUS::DOWN_CLOSE;
+            armClose();
+        } else {
+            ArmDown();
+        }
+    }
+    if (status == ARM_STATUS::DOWN_CLOSE) {
+        if (allHandsIn(int(armHandManager::HAND_STATUS::STOP))) {
+            FreezeArmBody_UpDown();
+            ArmUp();
+        }
+    }
+    if (status == ARM_STATUS::UP) {
+        if (armBody->localPosition().y >= yLimit) {
+            FreezeArmBody_Move();
+            SetFreeze_nomal();
+            status = ARM_STATUS::RETURN_HOME;
+            startTime_to_home = now();
+        } else {
+            ArmUp();
+        }
+    }
+    if (status == ARM_STATUS::RETURN_HOME) {
+        if (startTime_to_home > 0 && now() - startTime_to_home > RETURN_HOME_LIMIT) {
+            startTime_to_home = -1;
+            for (engine::SceneObject* h : armObj) {
+                if (armHandManager* hand = handOf(h)) {
+                    hand->SetColliderActive(false);
+                    hand->Open();
+                }
+            }
+        }
+        const glm::vec3 pos = armBody->localPosition();
+        if (pos.x <= homePos.x && pos.z <= homePos.z) {
+            FreezeArmBody_all_freeze();
+            for (engine::SceneObject* h : armObj)
+                if (armHandManager* hand = handOf(h)) hand->Open();
+            status = ARM_STATUS::RETURN_HOME_OPEN;
+            setAllHandColliders(false);
+        } else {
+            const glm::vec3 d = homePos - pos;
+            const float len = glm::length(d);
+            returnVec = len <= 0.00001f ? glm::vec3(0.0f) : d / len * ARM_MOVE_SPEED;
+            setBodyVelocity(returnVec);
+        }
+    }
+    if (status == ARM_STATUS::RETURN_HOME_OPEN) {
+        if (allHandsIn(int(armHandManager::HAND_STATUS::HOME))) {
+            status = ARM_STATUS::HOME_POSION;
+            if (rightBtn) rightBtn->SetEnable(true);
+            if (backBtn) backBtn->SetDisable(true, false);
+            if (resetBtn) resetBtn->SetEnable(false);
+            setAllHandColliders(true);
+            if (giantClawMode) ChangeNormalClaw();
+            if (GiantClawManager* giant = giantClawManager()) giant->finishArmWork();
+            if (GameManager* gm = gameManager()) gm->StartBGM(GameManager::BGM_MODE::BGM_NORMAL);
+            setMoveSw(false);
+            SetFreeze_nomal();
+            if (gameMng)
+                if (CoinManager* coins = coinManager(); coins && coins->Coin_check_zero())
+                    if (GameManager* gm = gameManager(); gm && gm->homeBtn)
+                        gm->homeBtn->setActive(true);
+        }
+    }
+}
+
+void armManager::SetArmType(ARM_TYPE type) {
+    armType = type;
+    for (engine::SceneObject* o : armOrgObj) setActive(o, false);
+    auto entry = [this](std::size_t i) -> engine::SceneObject* {
+        return i < armOrgObj.size() ? armOrgObj[i] : nullptr;
+    };
+    std::vector<std::size_t> shown, hands;
+    switch (type) {
+        case ARM_TYPE::NORMAL:
+            shown = hands = {0, 1};
+            break;
+        case ARM_TYPE::ONE_ARM:
+            shown = hands = {1};
+            break;
+        case ARM_TYPE::PUSH:
+            shown = {2};
+            break;
+        case ARM_TYPE::BALL:
+            shown = {3};
+            break;
+        case ARM_TYPE::CHAIN:
+            shown = {4};
+            break;
+        case ARM_TYPE::TATE:
+            shown = hands = {5, 6};
+            break;
+    }
+    for (std::size_t i : shown) setActive(entry(i), true);
+    armObj.clear();
+    for (std::size_t i : hands)
+        if (engine::SceneObject* o = entry(i)) armObj.push_back(o);
+}
+
+void armManager::SetArmDownLimit(StageArmDownLimitType limitType, float downLimit) {
+    armDownLimit = limitType == StageArmDownLimitType::DEF_VAL ? ARM_DOWN_LIMIT : downLimit;
+}
+
+void armManager::setAllHandMotorForce(bool giant) {
+    for (engine::SceneObject* h : armObj)
+        if (armHandManager* hand = handOf(h))
+            hand->SetMotorForce(giant ? armHandManager::MOTER_FOCE_MODE::GIANT
+                                      : armHandManager::MOTER_FOCE_MODE::NORMAL);
+}
+
+bool armManager::ChangeGiantClaw() {
+    if (giantClawMode) return false;
+    setActive(powerHand_left, true);
+    setActive(powerHand_right, true);
+    setActive(normalHand_left, false);
+    setActive(normalHand_right, false);
+    giantClawMode = true;
+    setAllHandMotorForce(true);
+    setActive(handChangeParticle_left, true);
+    setActive(handChangeParticle_right, true);
+    return true;
+}
+
+void armManager::ChangeNormalClaw() {
+    setActive(powerHand_left, false);
+    setActive(powerHand_right, false);
+    setActive(normalHand_left, true);
+    setActive(normalHand_right, true);
+    giantClawMode = false;
+    setAllHandMotorForce(false);
+    setActive(handChangeParticle_left, true);
+    setActive(handChangeParticle_right, true);
+}
+
+void armManager::SetMoveButtonActive(bool set) {
+    if (rightBtn) rightBtn->object().setActive(set);
+    if (backBtn) backBtn->object().setActive(set);
+}
+
+void armManager::ResetArm() {
+    armBody->setLocalPosition(homePos);
+}
+
+void armManager::MoveToStartPoint() {
+    status = ARM_STATUS::RETURN_HOME;
+    startTime_to_home = now();
+}
+
+void armManager::registerType(engine::Registry& r) {
+    r.addEnum<ARM_STATUS>("armManager.ARM_STATUS", {{"HOME_POSION", 0},
+                                                    {"MOVE_LEFT", 1},
+                                                    {"MOVE_LEFT_STOP", 2},
+                                                    {"MOVE_BACK", 3},
+                                                    {"DOWN", 4},
+                                                    {"DOWN_CLOSE", 5},
+                                                    {"UP", 6},
+                                                    {"RETURN_HOME", 7},
+                                                    {"RETURN_HOME_OPEN", 8}});
+    r.addEnum<ARM_TYPE>(
+        "armManager.ARM_TYPE",
+        {{"NORMAL", 0}, {"ONE_ARM", 1}, {"PUSH", 2}, {"BALL", 3}, {"CHAIN", 4}, {"TATE", 5}});
+    r.add<armManager>("armManager")
+        .field("armBody", &armManager::armBody)
+        .field("armOrgObj", &armManager::armOrgObj)
+        .field("armPipe", &armManager::armPipe)
+        .field("rightBtn", &armManager::rightBtn)
+        .field("backBtn", &armManager::backBtn)
+        .field("resetBtn", &armManager::resetBtn)
+        .field("pipePar", &armManager::pipePar)
+        .field("gameMng", &armManager::gameMng)
+        .field("status", &armManager::status)
+        .field("armType", &armManager::armType)
+        .field("powerHand_left", &armManager::powerHand_left)
+        .field("powerHand_right", &armManager::powerHand_right)
+        .field("normalHand_left", &armManager::normalHand_left)
+        .field("normalHand_right", &armManager::normalHand_right)
+        .field("handChangeParticle_left", &armManager::handChangeParticle_left)
+        .field("handChangeParticle_right", &armManager::handChangeParticle_right)
+        .field("armObj", &armManager::armObj)
+        .field("homePos", &armManager::homePos)
+        .field("yLimit", &armManager::yLimit)
+        .field("returnVec", &armManager::returnVec)
+        .field("startTime_to_home", &armManager::startTime_to_home)
+        .field("startTime_to_close", &armManager::startTime_to_close)
+        .field("armDownLimit", &armManager::armDownLimit)
+        .field("bgmStart", &armManager::bgmStart)
+        .field("giantClawMode", &armManager::giantClawMode)
+        .method("OnLeftButtonDown", &armManager::OnLeftButtonDown)
+        .method("OnLeftButtonUp", &armManager::OnLeftButtonUp)
+        .method("OnBackButtonDown", &armManager::OnBackButtonDown)
+        .method("OnBackButtonUp", &armManager::OnBackButtonUp)
+        .method("OnCollisionArmBody_or_Hand", &armManager::OnCollisionArmBody_or_Hand)
+        .method("OnHomeSencer", &armManager::OnHomeSencer)
+        .method("SetArmType", &armManager::SetArmType)
+        .method("SetArmDownLimit", &armManager::SetArmDownLimit)
+        .method("ChangeGiantClaw", &armManager::ChangeGiantClaw)
+        .method("ChangeNormalClaw", &armManager::ChangeNormalClaw)
+        .method("SetMoveButtonActive", &armManager::SetMoveButtonActive)
+        .method("ResetArm", &armManager::ResetArm)
+        .method("AllStop", &armManager::AllStop)
+        .method("ArmDown", &armManager::ArmDown)
+        .method("ArmUp", &armManager::ArmUp)
+        .method("armClose", &armManager::armClose)
+        .method("SetFreeze_nomal", &armManager::SetFreeze_nomal);
+    registerClawScenarioSteps();
+}
+
+}  // namespace game
