@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio_module.h"
 #include "engine/reflect/registry.h"
+#include "engine/render/renderers.h"
 
 namespace engine {
 
@@ -9,6 +10,7 @@ void registerEngineTypes(Registry& registry) {
     (void)registry;
     // Each module's registration goes here, e.g. registerPhysicsTypes(registry);
     registerAudioTypes(registry);
+    registerRenderTypes(registry);
 }
 
 }  // namespace engine

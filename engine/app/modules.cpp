@@ -1,5 +1,7 @@
 #include "engine/app/app.h"
 #include "engine/audio/audio_module.h"
+#include "engine/platform/platform_module.h"
+#include "engine/render/render_module.h"
 
 namespace engine {
 
@@ -8,6 +10,8 @@ namespace engine {
 void installModules(Engine& engine, const AppOptions& options) {
     (void)engine;
     (void)options;
+    engine.addModule(std::make_unique<PlatformModule>(PlatformConfig::fromOptions(options)));
+    engine.addModule(std::make_unique<RenderModule>());
     engine.addModule(std::make_unique<AudioModule>());
 }
 

@@ -1,0 +1,105 @@
+#pragma once
+// The input state the game reads each frame: touches (real touches and the left mouse button),
+// the pointer, mouse buttons, and the game's named buttons from keyboard and gamepad.
+//
+// Events are queued as they arrive (from SDL, or injected by tests and the scenario runner) and
+// applied at the start of the next frame, so every phase is seen for exactly one frame:
+//   press -> Began (this frame) -> Stationary / Moved ... -> Ended (one frame) -> gone.
+// A press and release that arrive before the same frame are spread over two frames, so a quick
+// tap is never lost. Positions are in pixels with the origin at the bottom left.
+#include <array>
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Engine;
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    TouchPhase phase = TouchPhase::Began;
+    glm::vec2 position{0.0f};
+    glm::vec2 deltaPosition{0.0f};  // since the previous frame
+};
+
+// The game's bindings: Sideways (→, D, gamepad A), Away (↑, W, gamepad B), Back (Esc),
+// Sound (M), View (V).
+enum class GameButton { Sideways, Away, Back, Sound, View };
+constexpr int kGameButtonCount = 5;
+
+class Input {
+  public:
+    // The mouse's left button drives this touch id; real fingers get ids from 1.
+    static constexpr int kMouseFingerId = 0;
+
+    // The input of the running engine's platform module (null without one).
+    static Input* of(Engine& engine);
+
+    // Event injection (also how the window feeds real events in).
+    void touchDown(int fingerId, glm::vec2 position);
+    void touchMove(int fingerId, glm::vec2 position);
+    void touchUp(int fingerId, glm::vec2 position);
+    void touchCancel(int fingerId);
+    // Mouse buttons: 0 left, 1 right, 2 middle. The left button is also touch kMouseFingerId.
+    void mouseMove(glm::vec2 position);
+    void mouseButton(int button, bool down, glm::vec2 position);
+    void gameButton(GameButton b, bool down);
+    // Key names as the scenario runner writes them: "RIGHT", "D", "UP", "W", "ESCAPE", "M", "V"
+    // and the button names "SIDEWAYS", "AWAY", "BACK", "SOUND", "VIEW".
+    static std::optional<GameButton> buttonForKey(const std::string& name);
+
+    // Applies the queued events: called once at the start of every frame.
+    void beginFrame();
+
+    int touchCount() const { return int(touches_.size()); }
+    const Touch& getTouch(int index) const { return touches_.at(std::size_t(index)); }
+    const std::vector<Touch>& touches() const { return touches_; }
+    // The mouse position, or the first touch's while a finger is down.
+    glm::vec2 mousePosition() const { return pointer_; }
+
+    bool getMouseButtonDown(int button) const { return mouseDown_[idx(button)]; }
+    bool getMouseButton(int button) const { return mouseHeld_[idx(button)]; }
+    bool getMouseButtonUp(int button) const { return mouseUp_[idx(button)]; }
+
+    bool buttonDown(GameButton b) const { return buttonDown_[std::size_t(b)]; }
+    bool button(GameButton b) const { return buttonHeld_[std::size_t(b)]; }
+    bool buttonUp(GameButton b) const { return buttonUp_[std::size_t(b)]; }
+
+  private:
+    enum class Kind {
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        TouchCancel,
+        MouseMove,
+        MouseDown,
+        MouseUp,
+        ButtonDown,
+        ButtonUp
+    };
+    struct Event {
+        Kind kind;
+        int id;  // finger, mouse button or game button
+        glm::vec2 position;
+    };
+    static std::size_t idx(int button) {
+        return std::size_t(button >= 0 && button < 3 ? button : 0);
+    }
+    Touch* findTouch(int id);
+    // Applies one event; returns false when it must wait for the next frame.
+    bool apply(const Event& e);
+
+    std::vector<Event> queue_;
+    std::vector<Touch> touches_;
+    std::vector<glm::vec2> framePositions_;  // each touch's position at the frame's start
+    glm::vec2 pointer_{0.0f};
+    std::array<bool, 3> mouseDown_{}, mouseHeld_{}, mouseUp_{};
+    std::array<bool, kGameButtonCount> buttonDown_{}, buttonHeld_{}, buttonUp_{};
+};
+
+}  // namespace engine

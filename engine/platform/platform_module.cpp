@@ -1,0 +1,293 @@
+#include "engine/platform/platform_module.h"
+
+#include <epoxy/gl.h>
+
+#include <string>
+
+#include "engine/app/app.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/render/image.h"
+
+namespace engine {
+
+namespace {
+// Which key or pad button holds a game button; a button stays held while any of them does.
+enum Source : unsigned { kKeyArrow = 1, kKeyLetter = 2, kPad = 4, kKeyOther = 8 };
+}  // namespace
+
+PlatformConfig PlatformConfig::fromOptions(const AppOptions& options) {
+    PlatformConfig c;
+    c.window = !options.headless;
+    if (options.screen) {
+        c.width = options.screen->first;
+        c.height = options.screen->second;
+    } else if (options.headless) {
+        c.width = options.config.screenWidth;
+        c.height = options.config.screenHeight;
+    }
+    c.screenshot = options.screenshot;
+    c.frames = options.frames > 0 ? options.frames : 1;
+    if (auto it = options.flags.find("safe-area"); it != options.flags.end()) {
+        if (auto insets = Screen::parseInsets(it->second)) {
+            c.insetTop = insets->first;
+            c.insetBottom = insets->second;
+        } else {
+            logLine("--safe-area expects top,bottom in pixels, got \"" + it->second +
+                    "\"; ignored");
+        }
+    }
+    return c;
+}
+
+PlatformModule::PlatformModule(PlatformConfig config) : config_(std::move(config)) {
+    screen_.setSize(config_.width, config_.height);
+    screen_.setInsets(config_.insetTop, config_.insetBottom);
+}
+
+PlatformModule::~PlatformModule() {
+    for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+}
+
+void PlatformModule::attach(Engine& engine) {
+    engine_ = &engine;
+    registerScenarioSteps();
+    if (config_.window) openWindow();
+    if (!config_.screenshot.empty() && !hasGl())
+        logLine("--screenshot needs a window; no picture will be written");
+}
+
+void PlatformModule::openWindow() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+        logLine(std::string("no window: ") + SDL_GetError());
+        return;
+    }
+    videoInit_ = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                   (config_.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    window_ = SDL_CreateWindow("Claw Cabinet", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               config_.width, config_.height, flags);
+    if (!window_) {
+        logLine(std::string("no window: ") + SDL_GetError());
+        return;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        logLine(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        return;
+    }
+    SDL_GL_MakeCurrent(window_, context_);
+    // Screenshots do not wait for the display; play does.
+    SDL_GL_SetSwapInterval(config_.vsync && config_.screenshot.empty() ? 1 : 0);
+    updateDrawableSize();
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_IsGameController(i))
+            if (auto* pad = SDL_GameControllerOpen(i))
+                pads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+}
+
+void PlatformModule::updateDrawableSize() {
+    if (!window_) return;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (w > 0 && h > 0) screen_.setSize(w, h);
+}
+
+glm::vec2 PlatformModule::windowToPixels(float x, float y) const {
+    int ww = 1, wh = 1;
+    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+    float sx = float(screen_.width()) / float(std::max(ww, 1));
+    float sy = float(screen_.height()) / float(std::max(wh, 1));
+    return {x * sx, float(screen_.height()) - y * sy};
+}
+
+int PlatformModule::fingerId(SDL_FingerID id, bool create) {
+    auto it = fingers_.find(id);
+    if (it != fingers_.end()) return it->second;
+    if (!create) return -1;
+    return fingers_[id] = nextFinger_++;
+}
+
+void PlatformModule::setKeySource(GameButton b, int source, bool down) {
+    unsigned& held = keySources_[std::size_t(b)];
+    unsigned before = held;
+    if (down)
+        held |= unsigned(source);
+    else
+        held &= ~unsigned(source);
+    if ((before == 0) != (held == 0)) input_.gameButton(b, held != 0);
+}
+
+void PlatformModule::updatePause() {
+    bool want = !focused_ || minimised_;
+    if (want == paused_) return;
+    paused_ = want;
+    engine_->setPaused(want);
+}
+
+void PlatformModule::handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            engine_->requestQuit();
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    engine_->requestQuit();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    focused_ = false;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    focused_ = true;
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    minimised_ = true;
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    minimised_ = false;
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED:
+                    updateDrawableSize();
+                    break;
+                default:
+                    break;
+            }
+            updatePause();
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (e.key.repeat) break;
+            bool down = e.type == SDL_KEYDOWN;
+            switch (e.key.keysym.sym) {
+                case SDLK_RIGHT:
+                    setKeySource(GameButton::Sideways, kKeyArrow, down);
+                    break;
+                case SDLK_d:
+                    setKeySource(GameButton::Sideways, kKeyLetter, down);
+                    break;
+                case SDLK_UP:
+                    setKeySource(GameButton::Away, kKeyArrow, down);
+                    break;
+                case SDLK_w:
+                    setKeySource(GameButton::Away, kKeyLetter, down);
+                    break;
+                case SDLK_ESCAPE:
+                case SDLK_AC_BACK:
+                    setKeySource(GameButton::Back, kKeyOther, down);
+                    break;
+                case SDLK_m:
+                    setKeySource(GameButton::Sound, kKeyOther, down);
+                    break;
+                case SDLK_v:
+                    setKeySource(GameButton::View, kKeyOther, down);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+            if (auto* pad = SDL_GameControllerOpen(e.cdevice.which))
+                pads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
+                SDL_GameControllerClose(it->second);
+                pads_.erase(it);
+                setKeySource(GameButton::Sideways, kPad, false);
+                setKeySource(GameButton::Away, kPad, false);
+            }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A)
+                setKeySource(GameButton::Sideways, kPad, down);
+            else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B)
+                setKeySource(GameButton::Away, kPad, down);
+            break;
+        }
+        // Mouse events that SDL makes up from touches are skipped: the touches come themselves.
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                input_.mouseMove(windowToPixels(float(e.motion.x), float(e.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
+            int b = e.button.button == SDL_BUTTON_LEFT     ? 0
+                    : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                    : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                           : -1;
+            if (b >= 0)
+                input_.mouseButton(b, e.type == SDL_MOUSEBUTTONDOWN,
+                                   windowToPixels(float(e.button.x), float(e.button.y)));
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            glm::vec2 p{e.tfinger.x * float(screen_.width()),
+                        (1.0f - e.tfinger.y) * float(screen_.height())};
+            if (e.type == SDL_FINGERDOWN) {
+                input_.touchDown(fingerId(e.tfinger.fingerId, true), p);
+            } else if (int id = fingerId(e.tfinger.fingerId, false); id >= 0) {
+                if (e.type == SDL_FINGERMOTION) {
+                    input_.touchMove(id, p);
+                } else {
+                    input_.touchUp(id, p);
+                    fingers_.erase(e.tfinger.fingerId);
+                }
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+bool PlatformModule::beginFrame() {
+    if (videoInit_) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e);
+    }
+    input_.beginFrame();
+    return !engine_->quitRequested();
+}
+
+void PlatformModule::takeScreenshot() {
+    Image image(screen_.width(), screen_.height());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, image.width, image.height, GL_RGB, GL_UNSIGNED_BYTE, image.rgb.data());
+    image.flipRows();
+    std::string error;
+    if (!writePng(image, config_.screenshot, &error)) logLine("screenshot: " + error);
+}
+
+void PlatformModule::present() {
+    if (!hasGl()) return;
+    ++presented_;
+    if (!config_.screenshot.empty() && presented_ == config_.frames) {
+        takeScreenshot();
+        engine_->requestQuit();
+    }
+    SDL_GL_SwapWindow(window_);
+}
+
+}  // namespace engine

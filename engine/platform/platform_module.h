@@ -1,0 +1,90 @@
+#pragma once
+// The platform layer: the SDL window with its OpenGL 3.3 core context, events into Input,
+// the Screen, focus/minimise -> pause, close -> quit, buffer swap and --screenshot.
+//
+// Without a window (headless, tests) it still owns Input and Screen, so synthetic events work.
+// Other modules that draw (rendering, UI) check hasGl(): the context is current on the main
+// thread from attach() on, and drawableWidth()/drawableHeight() give the framebuffer in pixels.
+#include <SDL.h>
+
+#include <array>
+#include <map>
+#include <string>
+
+#include "engine/core/module.h"
+#include "engine/platform/input.h"
+#include "engine/platform/screen.h"
+
+namespace engine {
+
+struct AppOptions;
+struct EngineConfig;
+
+struct PlatformConfig {
+    bool window = false;  // open a window with a GL context
+    bool hidden = false;  // ... but do not show it (benchmarks, GL tests)
+    int width = 540;      // window size in points; without a window, the screen's pixels
+    int height = 1170;
+    bool vsync = true;
+    std::string screenshot;  // write the window's picture here after `frames` frames, then quit
+    int frames = 1;
+    int insetTop = 0;  // simulated safe-area insets in pixels
+    int insetBottom = 0;
+
+    // From the command line: --headless, --screen WxH, --screenshot FILE, --frames N,
+    // --safe-area top,bottom.
+    static PlatformConfig fromOptions(const AppOptions& options);
+};
+
+class PlatformModule : public EngineModule {
+  public:
+    explicit PlatformModule(PlatformConfig config = {});
+    ~PlatformModule() override;
+
+    void attach(Engine& engine) override;
+    bool beginFrame() override;
+    void present() override;
+
+    Input& input() { return input_; }
+    Screen& screen() { return screen_; }
+    const PlatformConfig& config() const { return config_; }
+
+    // A window with a current GL context exists.
+    bool hasGl() const { return context_ != nullptr; }
+    SDL_Window* window() const { return window_; }
+    int drawableWidth() const { return screen_.width(); }
+    int drawableHeight() const { return screen_.height(); }
+    // Frames presented so far.
+    int presentedFrames() const { return presented_; }
+
+    // Scenario steps "tap" and "key" (registered once per process on first attach).
+    static void registerScenarioSteps();
+
+  private:
+    void openWindow();
+    void handle(const SDL_Event& e);
+    void updateDrawableSize();
+    void updatePause();
+    void setKeySource(GameButton b, int source, bool down);
+    glm::vec2 windowToPixels(float x, float y) const;
+    int fingerId(SDL_FingerID id, bool create);
+    void takeScreenshot();
+
+    PlatformConfig config_;
+    Engine* engine_ = nullptr;
+    Input input_;
+    Screen screen_;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    bool videoInit_ = false;
+    bool focused_ = true;
+    bool minimised_ = false;
+    bool paused_ = false;
+    int presented_ = 0;
+    std::array<unsigned, kGameButtonCount> keySources_{};
+    std::map<SDL_FingerID, int> fingers_;
+    int nextFinger_ = 1;
+    std::map<SDL_JoystickID, SDL_GameController*> pads_;
+};
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+// Scenario steps that drive input: {"tap": [x, y]} and {"key": "RIGHT", "hold": seconds}.
+#include <mutex>
+
+#include "engine/harness/scenario.h"
+#include "engine/platform/platform_module.h"
+
+namespace engine {
+
+namespace {
+
+Input& inputOf(ScenarioRunner& runner) {
+    Input* in = Input::of(runner.engine());
+    if (!in) throw ScenarioFailure("no input: the platform module is not installed");
+    return *in;
+}
+
+void tapStep(ScenarioRunner& runner, const nlohmann::json& step) {
+    const auto& at = step["tap"];
+    if (!at.is_array() || at.size() != 2 || !at[0].is_number() || !at[1].is_number())
+        throw ScenarioFailure("tap expects [x, y] in pixels, found " + at.dump());
+    glm::vec2 p{at[0].get<float>(), at[1].get<float>()};
+    Input& in = inputOf(runner);
+    in.touchDown(Input::kMouseFingerId, p);
+    runner.frame();
+    in.touchUp(Input::kMouseFingerId, p);
+    runner.frame();
+}
+
+void keyStep(ScenarioRunner& runner, const nlohmann::json& step) {
+    const auto& key = step["key"];
+    auto button = key.is_string() ? Input::buttonForKey(key.get<std::string>()) : std::nullopt;
+    if (!button)
+        throw ScenarioFailure("key expects one of RIGHT, D, UP, W, ESCAPE, M, V, found " +
+                              key.dump());
+    double hold = 0;
+    if (step.contains("hold")) {
+        if (!step["hold"].is_number() || step["hold"].get<double>() < 0)
+            throw ScenarioFailure("hold expects seconds, found " + step["hold"].dump());
+        hold = step["hold"].get<double>();
+    }
+    Input& in = inputOf(runner);
+    in.gameButton(*button, true);
+    if (hold > 0)
+        runner.seconds(hold);
+    else
+        runner.frame();
+    in.gameButton(*button, false);
+    runner.frame();
+}
+
+}  // namespace
+
+void PlatformModule::registerScenarioSteps() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ScenarioRunner::registerStep("tap", tapStep);
+        ScenarioRunner::registerStep("key", keyStep);
+    });
+}
+
+}  // namespace engine

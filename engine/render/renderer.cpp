@@ -1,0 +1,320 @@
+#include "engine/render/renderer.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/engine.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderers.h"
+#include "engine/render/shaders.h"
+
+namespace engine {
+
+namespace {
+
+glm::vec3 toLinear(glm::vec3 c) {
+    return glm::pow(c, glm::vec3(2.2f));
+}
+
+GLint loc(GLuint program, const char* name) {
+    return glGetUniformLocation(program, name);
+}
+
+}  // namespace
+
+Renderer::Renderer() {
+    litProgram_ = shaders::buildProgram(shaders::kLitVertex, shaders::kLitFragment, "lit");
+    depthProgram_ = shaders::buildProgram(shaders::kDepthVertex, shaders::kDepthFragment, "depth");
+    backgroundProgram_ = shaders::buildProgram(shaders::kBackgroundVertex,
+                                               shaders::kBackgroundFragment, "background");
+    glGenVertexArrays(1, &emptyVao_);
+}
+
+Renderer::~Renderer() {
+    for (auto& [key, m] : meshes_) {
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ebo);
+        glDeleteVertexArrays(1, &m.vao);
+    }
+    if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    glDeleteVertexArrays(1, &emptyVao_);
+    glDeleteProgram(litProgram_);
+    glDeleteProgram(depthProgram_);
+    glDeleteProgram(backgroundProgram_);
+}
+
+void Renderer::collect(const Scene& scene, std::vector<DrawItem>& out) {
+    scene.visit(false, [&](const SceneObject& o) {
+        for (auto& c : o.components()) {
+            if (!c->enabled()) continue;
+            if (auto* mr = dynamic_cast<const ModelRenderer*>(c.get())) {
+                if (!mr->model) continue;
+                glm::mat4 world = o.worldMatrix();
+                for (const ModelPart& p : mr->model->parts)
+                    out.push_back({p.shape, world * p.transform, p.color * mr->color, p.material,
+                                   p.castShadows && mr->castShadows});
+            } else if (auto* pr = dynamic_cast<const PrimitiveRenderer*>(c.get())) {
+                out.push_back({pr->desc(), o.worldMatrix(), pr->color, pr->material,
+                               pr->castShadows && pr->material != Material::Glass});
+            }
+        }
+        return true;
+    });
+}
+
+const Renderer::GpuMesh& Renderer::mesh(const geometry::PrimitiveDesc& d) {
+    MeshKey key{int(d.shape), d.size.x, d.size.y, d.size.z, d.radius, d.detail};
+    auto it = meshes_.find(key);
+    if (it != meshes_.end()) return it->second;
+    geometry::MeshData data = geometry::makeMesh(d);
+    GpuMesh m;
+    std::vector<float> interleaved;
+    interleaved.reserve(data.positions.size() * 6);
+    for (std::size_t i = 0; i < data.positions.size(); ++i) {
+        interleaved.insert(interleaved.end(),
+                           {data.positions[i].x, data.positions[i].y, data.positions[i].z,
+                            data.normals[i].x, data.normals[i].y, data.normals[i].z});
+    }
+    std::tie(m.lo, m.hi) = geometry::bounds(data);
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(interleaved.size() * sizeof(float)),
+                 interleaved.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &m.ebo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(std::uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                          reinterpret_cast<void*>(3 * sizeof(float)));
+    glBindVertexArray(0);
+    m.count = GLsizei(data.indices.size());
+    return meshes_.emplace(key, m).first->second;
+}
+
+void Renderer::ensureShadowMap(int size) {
+    if (shadowTex_ && size == shadowSize_) return;
+    if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+    if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
+    shadowSize_ = size;
+    glGenTextures(1, &shadowTex_);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    float border[] = {1, 1, 1, 1};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+}
+
+glm::mat4 Renderer::shadowPass(const std::vector<DrawItem>& items, const Light& light) {
+    // The light's box fits everything drawn, so shadows reach every receiver.
+    glm::vec3 dir = glm::normalize(light.direction);
+    glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    glm::mat4 lightView = glm::lookAt(glm::vec3(0.0f), dir, up);
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    for (const DrawItem& it : items) {
+        if (it.material == Material::Glass && !it.castShadows) continue;
+        const GpuMesh& m = mesh(it.shape);
+        glm::mat4 toLight = lightView * it.model;
+        for (int c = 0; c < 8; ++c) {
+            glm::vec3 corner((c & 1) ? m.hi.x : m.lo.x, (c & 2) ? m.hi.y : m.lo.y,
+                             (c & 4) ? m.hi.z : m.lo.z);
+            glm::vec3 p = glm::vec3(toLight * glm::vec4(corner, 1.0f));
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+    }
+    if (lo.x > hi.x) return glm::mat4(1.0f);
+    glm::vec3 pad = (hi - lo) * 0.02f + 0.01f;
+    lo -= pad;
+    hi += pad;
+    // View space looks down -z: near and far are the negated z range.
+    glm::mat4 proj = glm::ortho(lo.x, hi.x, lo.y, hi.y, -hi.z, -lo.z);
+    glm::mat4 lightViewProj = proj * lightView;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, shadowSize_, shadowSize_);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(depthProgram_);
+    GLint mvpLoc = loc(depthProgram_, "uMvp");
+    for (const DrawItem& it : items) {
+        if (!it.castShadows) continue;
+        const GpuMesh& m = mesh(it.shape);
+        glm::mat4 mvp = lightViewProj * it.model;
+        glUniformMatrix4fv(mvpLoc, 1, GL_FALSE, glm::value_ptr(mvp));
+        glBindVertexArray(m.vao);
+        glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+        ++drawCalls_;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    return lightViewProj;
+}
+
+void Renderer::render(Engine& engine, const Camera& camera, GLuint fbo, int width, int height) {
+    std::vector<DrawItem> items;
+    collect(engine.scene(), items);
+    collect(engine.persistentScene(), items);
+
+    light_ = Light{};
+    light_.shadows = false;
+    auto pickLight = [&](const Scene& s) {
+        DirectionalLight* found = s.findFirst<DirectionalLight>();
+        if (!found) return false;
+        light_.direction = found->object().forward();
+        light_.color = glm::vec3(found->color);
+        light_.intensity = found->intensity;
+        light_.shadows = found->shadows;
+        light_.strength = found->shadowStrength;
+        light_.softness = found->shadowSoftness;
+        return true;
+    };
+    if (!pickLight(engine.scene())) pickLight(engine.persistentScene());
+
+    ViewSetup view;
+    view.view = camera.viewMatrix();
+    view.projection = camera.projectionMatrix(float(width) / float(std::max(height, 1)));
+    view.eye = camera.object().position();
+    draw(items, view, RenderSettings::fromSceneSettings(engine.scene().settings()), fbo, width,
+         height);
+}
+
+void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
+                    const RenderSettings& settings, GLuint fbo, int width, int height) {
+    drawCalls_ = 0;
+    if (!litProgram_ || !depthProgram_ || !backgroundProgram_) return;
+    GLint previousFbo = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousFbo);
+
+    bool shadows = light_.shadows && light_.strength > 0;
+    glm::mat4 lightViewProj(1.0f);
+    if (shadows) {
+        ensureShadowMap(settings.shadowMapSize);
+        lightViewProj = shadowPass(items, light_);
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+    // Background gradient, behind everything.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(backgroundProgram_);
+    glUniform3fv(loc(backgroundProgram_, "uTop"), 1, glm::value_ptr(settings.backgroundTop));
+    glUniform3fv(loc(backgroundProgram_, "uBottom"), 1, glm::value_ptr(settings.backgroundBottom));
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls_;
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    // Cameras see a mirrored (left-handed) world, so outward faces wind clockwise on screen.
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+
+    GLuint p = litProgram_;
+    glUseProgram(p);
+    glm::mat4 viewProj = view.projection * view.view;
+    glUniformMatrix4fv(loc(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(loc(p, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    glUniform3fv(loc(p, "uEye"), 1, glm::value_ptr(view.eye));
+    glm::vec3 dir = glm::normalize(light_.direction);
+    glUniform3fv(loc(p, "uLightDir"), 1, glm::value_ptr(dir));
+    glm::vec3 lightColor = toLinear(light_.color) * light_.intensity;
+    glUniform3fv(loc(p, "uLightColor"), 1, glm::value_ptr(lightColor));
+    glUniform1f(loc(p, "uShadowStrength"), light_.strength);
+    glUniform1f(loc(p, "uShadowSpread"), light_.softness / float(std::max(shadowSize_, 1)));
+    glUniform1i(loc(p, "uHasShadow"), shadows ? 1 : 0);
+    glUniform1f(loc(p, "uNormalOffset"), shadows ? 0.02f : 0.0f);
+    glUniform3fv(loc(p, "uSky"), 1,
+                 glm::value_ptr(toLinear(settings.ambientSky) * settings.ambientIntensity));
+    glUniform3fv(loc(p, "uGround"), 1,
+                 glm::value_ptr(toLinear(settings.ambientGround) * settings.ambientIntensity));
+    glUniform3fv(loc(p, "uRim"), 1,
+                 glm::value_ptr(toLinear(settings.rimColor) * settings.rimIntensity));
+    glUniform1f(loc(p, "uExposure"), settings.exposure);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);
+    glUniform1i(loc(p, "uShadowMap"), 0);
+    GLint modelLoc = loc(p, "uModel"), normalLoc = loc(p, "uNormalMat");
+    GLint colorLoc = loc(p, "uColor"), materialLoc = loc(p, "uMaterial");
+
+    auto drawOne = [&](const DrawItem& it) {
+        const GpuMesh& m = mesh(it.shape);
+        glm::mat3 normalMat = glm::inverseTranspose(glm::mat3(it.model));
+        glUniformMatrix4fv(modelLoc, 1, GL_FALSE, glm::value_ptr(it.model));
+        glUniformMatrix3fv(normalLoc, 1, GL_FALSE, glm::value_ptr(normalMat));
+        glUniform4fv(colorLoc, 1, glm::value_ptr(it.color));
+        glUniform1i(materialLoc, int(it.material));
+        glBindVertexArray(m.vao);
+        glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+        ++drawCalls_;
+    };
+
+    std::vector<const DrawItem*> glass;
+    for (const DrawItem& it : items) {
+        if (it.material == Material::Glass)
+            glass.push_back(&it);
+        else
+            drawOne(it);
+    }
+
+    if (!glass.empty()) {
+        // Far to near; each piece's inside faces before its outside ones.
+        auto distance = [&](const DrawItem* it) {
+            glm::vec3 c = glm::vec3(it->model[3]);
+            return glm::dot(c - view.eye, c - view.eye);
+        };
+        std::stable_sort(glass.begin(), glass.end(), [&](const DrawItem* a, const DrawItem* b) {
+            return distance(a) > distance(b);
+        });
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (const DrawItem* it : glass) {
+            glCullFace(GL_FRONT);
+            drawOne(*it);
+            glCullFace(GL_BACK);
+            drawOne(*it);
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+
+    // Leave a plain state for whoever draws next (the UI).
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glFrontFace(GL_CCW);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previousFbo));
+}
+
+}  // namespace engine

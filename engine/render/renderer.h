@@ -1,0 +1,82 @@
+#pragma once
+// The forward renderer: a shadow map from the directional light, a gradient background, opaque
+// parts, then glass sorted from far to near. Needs a current OpenGL 3.3 core context.
+#include <epoxy/gl.h>
+
+#include <glm/glm.hpp>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+#include "engine/geometry/primitives.h"
+#include "engine/render/material.h"
+#include "engine/render/render_settings.h"
+
+namespace engine {
+
+class Engine;
+class Scene;
+class Camera;
+
+// One thing to draw this frame.
+struct DrawItem {
+    geometry::PrimitiveDesc shape;
+    glm::mat4 model{1.0f};
+    glm::vec4 color{1.0f};
+    Material material = Material::Plastic;
+    bool castShadows = true;
+};
+
+struct ViewSetup {
+    glm::mat4 view{1.0f};
+    glm::mat4 projection{1.0f};
+    glm::vec3 eye{0.0f};
+};
+
+class Renderer {
+  public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Gathers what the loaded scenes show (active objects only).
+    static void collect(const Scene& scene, std::vector<DrawItem>& out);
+    // Draws the engine's scenes through camera into framebuffer fbo (0: the window).
+    void render(Engine& engine, const Camera& camera, GLuint fbo, int width, int height);
+    // Draws the given items with explicit view and light set-up.
+    void draw(const std::vector<DrawItem>& items, const ViewSetup& view,
+              const RenderSettings& settings, GLuint fbo, int width, int height);
+
+    int lastDrawCalls() const { return drawCalls_; }
+
+  private:
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ebo = 0;
+        GLsizei count = 0;
+        glm::vec3 lo{0.0f}, hi{0.0f};
+    };
+    struct Light {
+        glm::vec3 direction{0.3f, -1.0f, 0.5f};
+        glm::vec3 color{1.0f};
+        float intensity = 1.0f;
+        bool shadows = true;
+        float strength = 0.85f;
+        float softness = 1.5f;
+    };
+    const GpuMesh& mesh(const geometry::PrimitiveDesc& d);
+    void ensureShadowMap(int size);
+    glm::mat4 shadowPass(const std::vector<DrawItem>& items, const Light& light);
+
+    using MeshKey = std::tuple<int, float, float, float, float, int>;
+    std::map<MeshKey, GpuMesh> meshes_;
+    GLuint litProgram_ = 0, depthProgram_ = 0, backgroundProgram_ = 0;
+    GLuint emptyVao_ = 0;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    int shadowSize_ = 0;
+    int drawCalls_ = 0;
+    Light light_;
+};
+
+}  // namespace engine

@@ -1,0 +1,187 @@
+#include "engine/render/shaders.h"
+
+#include <string>
+
+#include "engine/core/log.h"
+
+namespace engine::shaders {
+
+const char* const kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform float uNormalOffset;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vLight;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = normalize(uNormalMat * aNormal);
+    // Offsetting along the normal keeps shadow acne off curved surfaces.
+    vLight = uLightViewProj * vec4(w.xyz + vNormal * uNormalOffset, 1.0);
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* const kLitFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vLight;
+out vec4 fragColor;
+uniform vec4 uColor;        // sRGB, alpha for glass
+uniform int uMaterial;      // 0 matte, 1 plastic, 2 metal, 3 glass
+uniform vec3 uEye;
+uniform vec3 uLightDir;     // the way the light travels
+uniform vec3 uLightColor;   // linear, times intensity
+uniform float uShadowStrength;
+uniform float uShadowSpread;  // in shadow-map uv
+uniform int uHasShadow;
+uniform sampler2DShadow uShadowMap;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uRim;
+uniform float uExposure;
+
+vec3 toLinear(vec3 c) { return pow(c, vec3(2.2)); }
+
+float shadowFactor() {
+    if (uHasShadow == 0) return 1.0;
+    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (p.z >= 1.0) return 1.0;
+    // Five bilinear compares: soft edges at little cost.
+    float s = texture(uShadowMap, p);
+    s += texture(uShadowMap, p + vec3(-uShadowSpread, -uShadowSpread, 0.0));
+    s += texture(uShadowMap, p + vec3( uShadowSpread, -uShadowSpread, 0.0));
+    s += texture(uShadowMap, p + vec3(-uShadowSpread,  uShadowSpread, 0.0));
+    s += texture(uShadowMap, p + vec3( uShadowSpread,  uShadowSpread, 0.0));
+    return mix(1.0, s * 0.2, uShadowStrength);
+}
+
+vec3 environment(vec3 r) {
+    // A soft studio: bright above, a dark band at the horizon, the floor's glow below.
+    float up = r.y;
+    vec3 env = mix(uGround * 0.6, uSky, smoothstep(-0.3, 0.6, up));
+    env *= mix(0.35, 1.0, smoothstep(0.0, 0.35, abs(up)));
+    return env;
+}
+
+void main() {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 v = normalize(uEye - vWorld);
+    vec3 l = -normalize(uLightDir);
+    vec3 h = normalize(l + v);
+    vec3 base = toLinear(uColor.rgb);
+    float ndl = max(dot(n, l), 0.0);
+    float ndv = max(dot(n, v), 0.0);
+    float shadow = shadowFactor();
+    vec3 hemi = mix(uGround, uSky, n.y * 0.5 + 0.5);
+    float fresnel = pow(1.0 - ndv, 5.0);
+    vec3 rim = uRim * pow(1.0 - ndv, 3.0);
+    vec3 color;
+    float alpha = 1.0;
+    if (uMaterial == 2) {
+        vec3 r = reflect(-v, n);
+        vec3 f0 = mix(vec3(0.6), base, 0.7);
+        vec3 spec = f0 + (1.0 - f0) * fresnel;
+        float hl = pow(max(dot(n, h), 0.0), 96.0) * 3.0;
+        color = base * 0.15 * (hemi + ndl * shadow * uLightColor)
+              + spec * (environment(r) + hl * shadow * uLightColor);
+    } else if (uMaterial == 3) {
+        float hl = pow(max(dot(n, h), 0.0), 128.0) * 2.0;
+        color = base * hemi * 0.6 + (vec3(0.9) * fresnel + hl * uLightColor) + rim;
+        alpha = clamp(uColor.a + fresnel * 0.7 + hl, 0.0, 1.0);
+    } else {
+        float ks = uMaterial == 1 ? 0.35 : 0.04;
+        float power = uMaterial == 1 ? 64.0 : 8.0;
+        float hl = pow(max(dot(n, h), 0.0), power) * ks * (power + 8.0) / 25.0;
+        color = base * (hemi + ndl * shadow * uLightColor)
+              + hl * shadow * uLightColor + rim * (uMaterial == 1 ? 1.0 : 0.5)
+              + (uMaterial == 1 ? fresnel * 0.15 * hemi : vec3(0.0));
+    }
+    color *= uExposure;
+    // Gentle roll-off of highlights, then back to sRGB.
+    color = color / (1.0 + max(max(color.r, color.g), color.b) * 0.15);
+    fragColor = vec4(pow(clamp(color, 0.0, 1.0), vec3(1.0 / 2.2)), alpha);
+}
+)";
+
+const char* const kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uMvp;
+void main() { gl_Position = uMvp * vec4(aPos, 1.0); }
+)";
+
+const char* const kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+const char* const kBackgroundVertex = R"(#version 330 core
+out float vT;
+void main() {
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+    vT = p.y * 0.5;
+    gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
+}
+)";
+
+const char* const kBackgroundFragment = R"(#version 330 core
+in float vT;
+out vec4 fragColor;
+uniform vec3 uTop;
+uniform vec3 uBottom;
+void main() {
+    float t = smoothstep(0.0, 1.0, clamp(vT, 0.0, 1.0));
+    fragColor = vec4(mix(uBottom, uTop, t), 1.0);
+}
+)";
+
+namespace {
+GLuint compile(GLenum type, const char* src, const char* label) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buf[2048];
+        glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
+        logLine(std::string("shader ") + label + ": " + buf);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+}  // namespace
+
+GLuint buildProgram(const char* vertex, const char* fragment, const char* label) {
+    GLuint vs = compile(GL_VERTEX_SHADER, vertex, label);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, label);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char buf[2048];
+        glGetProgramInfoLog(p, sizeof buf, nullptr, buf);
+        logLine(std::string("program ") + label + ": " + buf);
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+}  // namespace engine::shaders

@@ -1,0 +1,17 @@
+#pragma once
+// GLSL sources of the renderer and a helper that builds a program from them.
+#include <epoxy/gl.h>
+
+namespace engine::shaders {
+
+extern const char* const kLitVertex;
+extern const char* const kLitFragment;
+extern const char* const kDepthVertex;
+extern const char* const kDepthFragment;
+extern const char* const kBackgroundVertex;
+extern const char* const kBackgroundFragment;
+
+// Compiles and links; on failure logs the compiler's message and returns 0.
+GLuint buildProgram(const char* vertex, const char* fragment, const char* label);
+
+}  // namespace engine::shaders
