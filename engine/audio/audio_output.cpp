@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <stdexcept>
 #include <string>
 
+#include "engine/audio/audio_convert.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 
@@ -53,20 +55,17 @@ AudioOutput::~AudioOutput() {
 
 Mix_Chunk* AudioOutput::chunkFor(const std::shared_ptr<AudioClip>& clip) {
     if (auto it = chunks_.find(clip.get()); it != chunks_.end()) return it->second.chunk;
-    SDL_AudioStream* stream =
-        SDL_NewAudioStream(AUDIO_F32SYS, 1, AudioClip::kSampleRate, SDL_AudioFormat(format_),
-                           Uint8(channelsOut_), frequency_);
-    if (!stream) return nullptr;
     Converted c;
     c.clip = clip;
     const auto& s = clip->samples();
-    if (!s.empty() && SDL_AudioStreamPut(stream, s.data(), int(s.size() * sizeof(float))) == 0 &&
-        SDL_AudioStreamFlush(stream) == 0) {
-        c.bytes.resize(std::size_t(SDL_AudioStreamAvailable(stream)));
-        const int got = SDL_AudioStreamGet(stream, c.bytes.data(), int(c.bytes.size()));
-        c.bytes.resize(got > 0 ? std::size_t(got) : 0);
+    try {
+        c.bytes = convertAudio(s.data(), s.size() * sizeof(float),
+                               {AUDIO_F32SYS, 1, AudioClip::kSampleRate},
+                               {format_, channelsOut_, frequency_});
+    } catch (const std::runtime_error& e) {
+        logLine(std::string("audio: ") + e.what());
+        return nullptr;
     }
-    SDL_FreeAudioStream(stream);
     if (c.bytes.empty()) return nullptr;
     c.chunk = Mix_QuickLoad_RAW(c.bytes.data(), Uint32(c.bytes.size()));
     if (!c.chunk) return nullptr;

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_convert.h"
 
 namespace engine {
 
@@ -18,22 +20,17 @@ std::vector<float> readWav(const std::filesystem::path& file) {
     Uint32 length = 0;
     if (!SDL_LoadWAV(file.string().c_str(), &spec, &buffer, &length))
         throw std::runtime_error(std::string("cannot read WAV: ") + SDL_GetError());
-    SDL_AudioStream* stream = SDL_NewAudioStream(spec.format, spec.channels, spec.freq,
-                                                 AUDIO_F32SYS, 1, AudioClip::kSampleRate);
-    if (!stream) {
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = convertAudio(buffer, length, {spec.format, spec.channels, spec.freq},
+                             {AUDIO_F32SYS, 1, AudioClip::kSampleRate});
+    } catch (...) {
         SDL_FreeWAV(buffer);
-        throw std::runtime_error(std::string("cannot convert WAV: ") + SDL_GetError());
+        throw;
     }
-    const int put = SDL_AudioStreamPut(stream, buffer, int(length));
     SDL_FreeWAV(buffer);
-    std::vector<float> out;
-    if (put == 0 && SDL_AudioStreamFlush(stream) == 0) {
-        out.resize(std::size_t(SDL_AudioStreamAvailable(stream)) / sizeof(float));
-        const int got = SDL_AudioStreamGet(stream, out.data(), int(out.size() * sizeof(float)));
-        out.resize(got > 0 ? std::size_t(got) / sizeof(float) : 0);
-    }
-    SDL_FreeAudioStream(stream);
-    if (put != 0) throw std::runtime_error(std::string("cannot convert WAV: ") + SDL_GetError());
+    std::vector<float> out(bytes.size() / sizeof(float));
+    if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
     for (float& s : out) s = std::clamp(s, -1.0f, 1.0f);
     return out;
 }
