@@ -1,0 +1,60 @@
+#pragma once
+// An engine with in-memory settings and every stored value, switch and the catalogue reset.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/storage/settings_store.h"
+#include "game/AgeConfirmManager.h"
+#include "game/DebugManager.h"
+#include "game/GameManager.h"
+#include "game/ItemDataManger.h"
+
+namespace data_test {
+
+inline bool* const kSwitches[] = {
+    &game::DebugManager::DEBUG_COIN_ADD,         &game::DebugManager::DEBUG_COIN_ONE,
+    &game::DebugManager::DEBUG_COIN_ZERO,        &game::DebugManager::DEBUG_BANNAR_HIDE,
+    &game::DebugManager::DEBUG_TEST_AD,          &game::DebugManager::DEBUG_FORCE_ENGLISH,
+    &game::DebugManager::DEBUG_FORCE_COUNT,      &game::DebugManager::DEBUG_GIANT_COUNT_ZERO,
+    &game::DebugManager::DEBUG_GIANT_COUNT_FIVE, &game::DebugManager::ALT_STORE_MODE,
+    &game::DebugManager::DEBUG_AD_DEBUG_OUT,     &game::DebugManager::DEBUG_GDPR_DEBUG,
+    &game::DebugManager::DEBUG_STAGE_IMAGE_OUT,
+};
+
+class DataTest : public ::testing::Test {
+  protected:
+    void SetUp() override { reset(); }
+    void TearDown() override {
+        engine_.reset();
+        reset();
+    }
+    // A new engine (and with it a new, empty in-memory store).
+    void makeEngine(engine::EngineConfig config) {
+        engine_.reset();
+        engine_ = std::make_unique<engine::Engine>(std::move(config));
+    }
+    engine::SettingsStore& store() { return engine_->settings(); }
+    engine::Engine& eng() { return *engine_; }
+
+    static const game::ItemDataManger::ItemDataSettings* row(game::ItemManager::ITEM_TYPE t) {
+        for (const auto& r : game::ItemDataManger::settings)
+            if (r.type == t) return &r;
+        return nullptr;
+    }
+
+  private:
+    static void reset() {
+        for (bool* s : kSwitches) *s = false;
+        game::GameManager::lifeCount = 0;
+        game::GameManager::lifeRecoveryTime = engine::DateTime::fromCivil(1, 1, 1);
+        game::GameManager::reviewLateCount = 0;
+        game::AgeConfirmManager::ad_able_yaer = -1;
+        game::ItemDataManger::settings.clear();
+    }
+    std::unique_ptr<engine::Engine> engine_ = std::make_unique<engine::Engine>();
+};
+
+}  // namespace data_test
