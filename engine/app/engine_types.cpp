@@ -1,6 +1,7 @@
 #include "engine/app/engine_types.h"
 
 #include "engine/audio/audio_module.h"
+#include "engine/physics/physics_types.h"
 #include "engine/reflect/registry.h"
 #include "engine/render/renderers.h"
 
@@ -10,6 +11,7 @@ void registerEngineTypes(Registry& registry) {
     (void)registry;
     // Each module's registration goes here, e.g. registerPhysicsTypes(registry);
     registerAudioTypes(registry);
+    registerPhysicsTypes(registry);
     registerRenderTypes(registry);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/app/app.h"
 #include "engine/audio/audio_module.h"
+#include "engine/physics/physics_module.h"
 #include "engine/platform/platform_module.h"
 #include "engine/render/render_module.h"
 
@@ -11,6 +12,7 @@ void installModules(Engine& engine, const AppOptions& options) {
     (void)engine;
     (void)options;
     engine.addModule(std::make_unique<PlatformModule>(PlatformConfig::fromOptions(options)));
+    engine.addModule(std::make_unique<PhysicsModule>());
     engine.addModule(std::make_unique<RenderModule>());
     engine.addModule(std::make_unique<AudioModule>());
 }
