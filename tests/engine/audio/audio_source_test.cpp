@@ -14,6 +14,12 @@ using engine::AudioSource;
 
 constexpr double kFrame = 1.0 / 60;
 
+engine::EngineConfig configFor(bool headless) {
+    engine::EngineConfig c;
+    c.headless = headless;
+    return c;
+}
+
 std::shared_ptr<AudioClip> clipOf(double seconds) {
     return std::make_shared<AudioClip>(
         "test", std::vector<float>(std::size_t(seconds * AudioClip::kSampleRate), 0.1f));
@@ -21,7 +27,7 @@ std::shared_ptr<AudioClip> clipOf(double seconds) {
 
 class Source : public testing::Test {
   protected:
-    explicit Source(bool headless = true) : engine_(engine::EngineConfig{.headless = headless}) {
+    explicit Source(bool headless = true) : engine_(configFor(headless)) {
         engine_.addModule(std::make_unique<engine::AudioModule>());
         object_ = engine_.resetScene("T").createObject("Speaker");
         source_ = object_->addComponent<AudioSource>();

@@ -12,27 +12,24 @@ struct Point {
     double t, duration, level;
 };
 
-class EnvelopeShape : public testing::TestWithParam<Point> {};
-
-TEST_P(EnvelopeShape, LevelAtTime) {
-    const Point p = GetParam();
-    EXPECT_NEAR(kEnv.level(p.t, p.duration), p.level, 1e-9) << "t=" << p.t;
+TEST(Envelope, LevelsThroughANote) {
+    const Point points[] = {
+        {0.0, 2.0, 0.0},    // starts from silence
+        {0.05, 2.0, 0.5},   // half way up the attack
+        {0.1, 2.0, 1.0},    // peak at the end of the attack
+        {0.2, 2.0, 0.75},   // half way down the decay
+        {0.3, 2.0, 0.5},    // sustain reached
+        {1.6, 2.0, 0.5},    // held until the release
+        {1.85, 2.0, 0.25},  // half way through the release
+        {2.0, 2.0, 0.0},    // silent at the note's end
+        {-0.1, 2.0, 0.0},   // before the note
+        {0.4, 0.4, 0.0},    // short note: release shortened to half the note
+        {0.3, 0.4, 0.375},  // ... from the decaying level 0.75 at 0.2
+    };
+    for (const Point& p : points)
+        EXPECT_NEAR(kEnv.level(p.t, p.duration), p.level, 1e-9)
+            << "t=" << p.t << " of " << p.duration;
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Adsr, EnvelopeShape,
-    testing::Values(Point{0.0, 2.0, 0.0},     // starts from silence
-                    Point{0.05, 2.0, 0.5},    // half way up the attack
-                    Point{0.1, 2.0, 1.0},     // peak at the end of the attack
-                    Point{0.2, 2.0, 0.75},    // half way down the decay
-                    Point{0.3, 2.0, 0.5},     // sustain reached
-                    Point{1.6, 2.0, 0.5},     // held until the release
-                    Point{1.85, 2.0, 0.25},   // half way through the release
-                    Point{2.0, 2.0, 0.0},     // silent at the note's end
-                    Point{-0.1, 2.0, 0.0},    // before the note
-                    Point{0.4, 0.4, 0.0},     // short note: release shortened to half the note
-                    Point{0.3, 0.4, 0.375}),  // ... from the decaying level 0.75 at 0.2
-    [](const auto& info) { return "p" + std::to_string(info.index); });
 
 TEST(Envelope, StaysInUnitRangeAndFadesOutWithARelease) {
     const Envelope shapes[] = {{0, 0, 1, 0}, {0.001, 0.5, 0, 0.01}, {1, 1, 0.3, 1}, kEnv};
@@ -44,7 +41,9 @@ TEST(Envelope, StaysInUnitRangeAndFadesOutWithARelease) {
                 ASSERT_GE(l, 0.0);
                 ASSERT_LE(l, 1.0);
             }
-            if (e.release > 0) EXPECT_LT(e.level(duration * 0.9999, duration), 0.01);
+            if (e.release > 0) {
+                EXPECT_LT(e.level(duration * 0.9999, duration), 0.01);
+            }
         }
     }
 }
