@@ -54,7 +54,7 @@ bool RenderModule::renderCamera(const Camera& camera, RenderTarget& target) {
     return true;
 }
 
-Image RenderModule::capture(const Camera& camera, int width, int height) {
+RgbImage RenderModule::capture(const Camera& camera, int width, int height) {
     if (!renderer()) return {};
     RenderTarget target(width, height);
     if (!renderCamera(camera, target)) return {};

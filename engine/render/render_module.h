@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "engine/core/module.h"
-#include "engine/render/image.h"
+#include "engine/render/rgb_image.h"
 
 namespace engine {
 
@@ -42,7 +42,7 @@ class RenderModule : public EngineModule {
     bool renderCamera(const Camera& camera, RenderTarget& target);
     // Renders camera into a new off-screen picture of width x height and reads it back (an
     // empty image without GL).
-    Image capture(const Camera& camera, int width, int height);
+    RgbImage capture(const Camera& camera, int width, int height);
     Renderer* renderer();
 
   private:

@@ -28,8 +28,8 @@ RenderTarget::~RenderTarget() {
     glDeleteFramebuffers(1, &fbo_);
 }
 
-Image RenderTarget::readRgb() const {
-    Image image(width_, height_);
+RgbImage RenderTarget::readRgb() const {
+    RgbImage image(width_, height_);
     GLint previous = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);

@@ -3,7 +3,7 @@
 // Needs a current GL context for its whole life.
 #include <epoxy/gl.h>
 
-#include "engine/render/image.h"
+#include "engine/render/rgb_image.h"
 
 namespace engine {
 
@@ -19,7 +19,7 @@ class RenderTarget {
     GLuint framebuffer() const { return fbo_; }
     bool complete() const { return complete_; }
     // The colour buffer, top row first.
-    Image readRgb() const;
+    RgbImage readRgb() const;
 
   private:
     int width_, height_;

@@ -20,10 +20,10 @@ RenderTarget* RenderTexture::target() {
     return target_.get();
 }
 
-Image RenderTexture::readPixels() {
+RgbImage RenderTexture::readPixels() {
     int w = std::max(1, width), h = std::max(1, height);
     RenderTarget* t = target();
-    if (!t) return Image(w, h);
+    if (!t) return RgbImage(w, h);
     return t->readRgb();
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/component.h"
-#include "engine/render/image.h"
+#include "engine/render/rgb_image.h"
 
 namespace engine {
 
@@ -23,7 +23,7 @@ class RenderTexture : public Component {
     RenderTarget* target();
     // The last picture drawn into it, top row first; black before anything was drawn or when
     // there is no GL context. Always width x height.
-    Image readPixels();
+    RgbImage readPixels();
     // readPixels() encoded as PNG and written to path; false (with a log line) on failure.
     bool savePng(const std::string& path);
 

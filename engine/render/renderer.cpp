@@ -53,9 +53,11 @@ void Renderer::collect(const Scene& scene, std::vector<DrawItem>& out) {
             if (auto* mr = dynamic_cast<const ModelRenderer*>(c.get())) {
                 if (!mr->model) continue;
                 glm::mat4 world = o.worldMatrix();
-                for (const ModelPart& p : mr->model->parts)
-                    out.push_back({p.shape, world * p.transform, p.color * mr->color, p.material,
-                                   p.castShadows && mr->castShadows});
+                for (const ModelPart& p : mr->model->parts) {
+                    Material m = mr->overrideMaterial ? mr->material : p.material;
+                    out.push_back({p.shape, world * p.transform, p.color * mr->color, m,
+                                   p.castShadows && mr->castShadows && m != Material::Glass});
+                }
             } else if (auto* pr = dynamic_cast<const PrimitiveRenderer*>(c.get())) {
                 out.push_back({pr->desc(), o.worldMatrix(), pr->color, pr->material,
                                pr->castShadows && pr->material != Material::Glass});

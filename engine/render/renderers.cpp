@@ -10,7 +10,9 @@ void ModelRenderer::registerType(Registry& r) {
     r.add<ModelRenderer>("ModelRenderer")
         .field("model", &ModelRenderer::model)
         .field("color", &ModelRenderer::color)
-        .field("castShadows", &ModelRenderer::castShadows);
+        .field("castShadows", &ModelRenderer::castShadows)
+        .field("overrideMaterial", &ModelRenderer::overrideMaterial)
+        .field("material", &ModelRenderer::material);
 }
 
 void PrimitiveRenderer::registerType(Registry& r) {

@@ -18,6 +18,9 @@ class ModelRenderer : public Component {
     std::shared_ptr<const Model> model;  // written as the model's name
     glm::vec4 color{1.0f};               // multiplies every part's colour
     bool castShadows = true;
+    // Draws every part in `material` instead of its own (the metal kinds of a toy).
+    bool overrideMaterial = false;
+    Material material = Material::Metal;
 
     static void registerType(Registry& r);
 };

@@ -1,4 +1,4 @@
-#include "engine/render/image.h"
+#include "engine/render/rgb_image.h"
 
 #include <algorithm>
 #include <fstream>
@@ -13,7 +13,7 @@
 
 namespace engine {
 
-void Image::flipRows() {
+void RgbImage::flipRows() {
     std::size_t row = std::size_t(width) * 3;
     for (int y = 0; y < height / 2; ++y)
         std::swap_ranges(rgb.begin() + std::ptrdiff_t(std::size_t(y) * row),
@@ -21,7 +21,7 @@ void Image::flipRows() {
                          rgb.begin() + std::ptrdiff_t(std::size_t(height - 1 - y) * row));
 }
 
-std::vector<std::uint8_t> encodePng(const Image& image) {
+std::vector<std::uint8_t> encodePng(const RgbImage& image) {
     std::vector<std::uint8_t> out;
     if (image.empty() ||
         image.rgb.size() < std::size_t(image.width) * std::size_t(image.height) * 3)
@@ -36,7 +36,7 @@ std::vector<std::uint8_t> encodePng(const Image& image) {
     return out;
 }
 
-bool writePng(const Image& image, const std::filesystem::path& path, std::string* error) {
+bool writePng(const RgbImage& image, const std::filesystem::path& path, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return false;

@@ -7,13 +7,13 @@
 
 namespace engine {
 
-struct Image {
+struct RgbImage {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgb;  // width * height * 3 bytes, top row first
 
-    Image() = default;
-    Image(int w, int h) : width(w), height(h), rgb(std::size_t(w) * std::size_t(h) * 3, 0) {}
+    RgbImage() = default;
+    RgbImage(int w, int h) : width(w), height(h), rgb(std::size_t(w) * std::size_t(h) * 3, 0) {}
     bool empty() const { return width <= 0 || height <= 0; }
     std::uint8_t* pixel(int x, int y) {
         return &rgb[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3];
@@ -26,9 +26,10 @@ struct Image {
 };
 
 // The PNG file's bytes (empty for an empty image).
-std::vector<std::uint8_t> encodePng(const Image& image);
+std::vector<std::uint8_t> encodePng(const RgbImage& image);
 // Writes the PNG to path, replacing any file there, through a temporary file in the same folder
 // so a failed write never leaves half a picture. Returns false (with a reason) on failure.
-bool writePng(const Image& image, const std::filesystem::path& path, std::string* error = nullptr);
+bool writePng(const RgbImage& image, const std::filesystem::path& path,
+              std::string* error = nullptr);
 
 }  // namespace engine
