@@ -7,12 +7,20 @@
 namespace engine {
 
 void AudioModule::attach(Engine& engine) {
+    engine_ = &engine;
     if (engine.config().headless) return;
     output_ = std::make_shared<AudioOutput>();
 }
 
+bool AudioModule::beginFrame() {
+    if (output_) output_->setPaused(engine_->paused());
+    return true;
+}
+
 void AudioModule::lateUpdate(double) {
-    if (output_) output_->update();
+    if (!output_) return;
+    output_->setPaused(engine_->paused());
+    output_->update();
 }
 
 void registerAudioTypes(Registry& registry) {

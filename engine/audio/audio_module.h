@@ -1,6 +1,7 @@
 #pragma once
 // The audio module: owns the sound device (when there is one) and refreshes the playing
-// sources once a frame. Headless runs, or a machine without a device, run silently.
+// sources once a frame. The device is held while the app is paused (in the background). Headless
+// runs, or a machine without a device, run silently.
 #include <memory>
 
 #include "engine/audio/audio_output.h"
@@ -13,6 +14,7 @@ class Registry;
 class AudioModule : public EngineModule {
   public:
     void attach(Engine& engine) override;
+    bool beginFrame() override;
     void lateUpdate(double dt) override;
 
     // Null when headless or before attach.
@@ -21,6 +23,7 @@ class AudioModule : public EngineModule {
     bool silent() const { return !output_ || !output_->live(); }
 
   private:
+    Engine* engine_ = nullptr;
     std::shared_ptr<AudioOutput> output_;
 };
 

@@ -91,6 +91,7 @@ AudioOutput::Voice AudioOutput::start(const std::shared_ptr<AudioClip>& clip, bo
     const int ch = int(free - channels_.begin());
     Mix_Volume(ch, mixVolume(volume));
     if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) return {};
+    if (paused_) Mix_Pause(ch);
     free->owner = owner;
     free->serial = nextSerial_++;
     return Voice{ch, free->serial};
@@ -123,6 +124,16 @@ bool AudioOutput::sounding(Voice v) const {
 int AudioOutput::busyChannels() const {
     return int(std::count_if(channels_.begin(), channels_.end(),
                              [](const Channel& c) { return c.owner != nullptr; }));
+}
+
+void AudioOutput::setPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    if (!live_) return;
+    if (paused)
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
 }
 
 void AudioOutput::update() {

@@ -41,6 +41,9 @@ class AudioOutput {
     // Whether the mixer is still sounding the voice's channel.
     bool sounding(Voice v) const;
     int busyChannels() const;
+    // Holds every channel (the app is in the background) or lets them go on.
+    void setPaused(bool paused);
+    bool paused() const { return paused_; }
     // Lets every source that holds a channel apply its volume and drop ended voices.
     void update();
 
@@ -59,6 +62,7 @@ class AudioOutput {
 
     bool live_ = false;
     bool startedSubsystem_ = false;
+    bool paused_ = false;
     int frequency_ = 0;
     std::uint16_t format_ = 0;
     int channelsOut_ = 0;

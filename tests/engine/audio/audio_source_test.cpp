@@ -175,4 +175,19 @@ TEST_F(DeviceSource, EndedVoicesFreeTheirChannelsAndChannelsGrow) {
     EXPECT_EQ(output().busyChannels(), 0);
 }
 
+TEST_F(DeviceSource, PausingTheAppHoldsTheSound) {
+    source_->clip = clipOf(5.0);
+    source_->play();
+    engine_.setPaused(true);
+    run(kFrame);
+    EXPECT_EQ(Mix_Paused(0), 1);
+    source_->PlayOneShot(clipOf(5.0));  // started while paused: waits too
+    EXPECT_EQ(Mix_Paused(1), 1);
+    engine_.setPaused(false);
+    run(kFrame);
+    EXPECT_EQ(Mix_Paused(0), 0);
+    EXPECT_EQ(Mix_Paused(1), 0);
+    EXPECT_TRUE(source_->isPlaying());
+}
+
 }  // namespace
