@@ -3,11 +3,26 @@
 #include "engine/reflect/registry.h"
 #include "game/AgeConfirmManager.h"
 #include "game/ArmPipeManager.h"
+#include "game/CameraManager.h"
+#include "game/CoinManager.h"
 #include "game/DataManager.h"
 #include "game/DebugManager.h"
+#include "game/GameCameraManager.h"
+#include "game/GameFadeManager.h"
+#include "game/GameKeyInput.h"
+#include "game/GameManager.h"
+#include "game/GiantClawManager.h"
 #include "game/ItemDataManger.h"
 #include "game/ItemManager.h"
+#include "game/LayerFadeManager.h"
+#include "game/LayerManager.h"
+#include "game/LocalaizeImageManager.h"
+#include "game/LocalaizeTextManager.h"
+#include "game/MenuManager.h"
 #include "game/OperationButtonManager.h"
+#include "game/SafeAreaPadding.h"
+#include "game/StageBoxManager.h"
+#include "game/StageInfoManager.h"
 #include "game/armBodyManager.h"
 #include "game/armHandManager.h"
 #include "game/armManager.h"
@@ -29,6 +44,21 @@ void registerGameTypes() {
     armBodyManager::registerType(r);
     ArmPipeManager::registerType(r);
     OperationButtonManager::registerType(r);
+    GameManager::registerType(r);
+    StageInfoManager::registerType(r);
+    StageBoxManager::registerType(r);
+    LayerManager::registerType(r);
+    LayerFadeManager::registerType(r);
+    GameFadeManager::registerType(r);
+    CameraManager::registerType(r);
+    GameCameraManager::registerType(r);
+    SafeAreaPadding::registerType(r);
+    LocalaizeTextManager::registerType(r);
+    LocalaizeImageManager::registerType(r);
+    MenuManager::registerType(r);
+    CoinManager::registerType(r);
+    GiantClawManager::registerType(r);
+    GameKeyInput::registerType(r);
 }
 
 }  // namespace game
