@@ -6,17 +6,28 @@
 namespace engine {
 
 std::string AssetProblem::text() const {
+    // Appends one piece at a time: g++ 12 warns falsely about chained concatenation here.
     std::string s = file;
-    if (line > 0) s += ":" + std::to_string(line);
-    s += ": ";
-    if (!jsonPath.empty()) s += jsonPath + ": ";
-    return s + message;
+    if (line > 0) {
+        s.push_back(':');
+        s.append(std::to_string(line));
+    }
+    s.append(": ");
+    if (!jsonPath.empty()) {
+        s.append(jsonPath);
+        s.append(": ");
+    }
+    s.append(message);
+    return s;
 }
 
 namespace {
 std::string joinProblems(const std::vector<AssetProblem>& ps) {
     std::string s;
-    for (auto& p : ps) s += (s.empty() ? "" : "\n") + p.text();
+    for (auto& p : ps) {
+        if (!s.empty()) s.push_back('\n');
+        s.append(p.text());
+    }
     return s;
 }
 

@@ -125,6 +125,15 @@ nlohmann::json FieldCodec<glm::quat>::write(const glm::quat& v) {
     return {e.x, e.y, e.z};
 }
 
+void FieldCodec<DateTime>::read(const nlohmann::json& j, DateTime& v, LoadContext& ctx) {
+    if (j.is_string())
+        if (auto t = DateTime::parseIso(j.get<std::string>())) {
+            v = *t;
+            return;
+        }
+    ctx.error("expected a date-time \"YYYY-MM-DDTHH:MM:SS\", found " + describeJson(j));
+}
+
 const std::string* EnumTable::nameOf(long long value) const {
     for (auto& [n, v] : members)
         if (v == value) return &n;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/assets/load_context.h"
+#include "engine/core/datetime.h"
 #include "engine/core/event.h"
 #include "engine/core/scene_object.h"
 
@@ -85,6 +86,13 @@ template <>
 struct FieldCodec<glm::quat> {
     static void read(const nlohmann::json& j, glm::quat& v, LoadContext& ctx);
     static nlohmann::json write(const glm::quat& v);
+};
+
+// Local date-times: "YYYY-MM-DDTHH:MM:SS".
+template <>
+struct FieldCodec<DateTime> {
+    static void read(const nlohmann::json& j, DateTime& v, LoadContext& ctx);
+    static nlohmann::json write(const DateTime& v) { return v.iso(); }
 };
 
 // Enumerations: written as their member name (registered with Registry::addEnum).
