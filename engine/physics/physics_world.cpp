@@ -388,6 +388,11 @@ void PhysicsWorld::rebuildBody(BodyRec& rec) {
         bt_->world.addRigidBody(&body, kDynamic, kDynamicMask);
     if (!rb.useGravity) body.setGravity(btVector3(0, 0, 0));
     rec.dynApplied = false;
+    // Frozen axes first, so carried-over forces respect them.
+    body.setLinearFactor(btVector3(rb.freezePositionX ? 0 : 1, rb.freezePositionY ? 0 : 1,
+                                   rb.freezePositionZ ? 0 : 1));
+    body.setAngularFactor(btVector3(rb.freezeRotationX ? 0 : 1, rb.freezeRotationY ? 0 : 1,
+                                    rb.freezeRotationZ ? 0 : 1));
     if (!kinematic) {
         body.setLinearVelocity(lin);
         body.setAngularVelocity(ang);
