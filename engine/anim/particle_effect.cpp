@@ -1,0 +1,152 @@
+#include "engine/anim/particle_effect.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/reflect/registry.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/sprite.h"
+
+namespace engine {
+
+void ParticleEffect::onEnable() {
+    if (playOnEnable) play();
+}
+
+void ParticleEffect::play() {
+    particles_.clear();
+    emitting_ = true;
+    emitTime_ = 0;
+    emitCarry_ = 0;
+    emit(burst);
+    if (duration <= 0 && !loop) emitting_ = false;
+}
+
+void ParticleEffect::stop() {
+    emitting_ = false;
+}
+
+void ParticleEffect::clear() {
+    particles_.clear();
+    emitting_ = false;
+}
+
+void ParticleEffect::emit(int count) {
+    Random& rnd = engine().random();
+    glm::vec3 dir = glm::length(direction) > 0 ? glm::normalize(direction) : glm::vec3(0, 1, 0);
+    if (worldSpace) dir = object().transformDirection(dir);
+    if (glm::length(dir) > 0) dir = glm::normalize(dir);
+    // Two axes across the cone's axis.
+    glm::vec3 a = std::abs(dir.z) < 0.9f ? glm::vec3(0, 0, 1) : glm::vec3(1, 0, 0);
+    glm::vec3 u = glm::normalize(glm::cross(dir, a)), v = glm::cross(dir, u);
+    // On a flat (canvas) effect the cone opens in the plane of the screen.
+    bool flat = object().getComponentInParent<Canvas>() != nullptr;
+    if (flat) {
+        dir.z = 0;
+        dir = glm::length(dir) > 1e-4f ? glm::normalize(dir) : glm::vec3(0, 1, 0);
+    }
+    float half = glm::radians(std::clamp(spread, 0.0f, 180.0f));
+    glm::vec3 origin = worldSpace ? object().position() : glm::vec3(0.0f);
+    for (int i = 0; i < count && int(particles_.size()) < maxParticles; ++i) {
+        Particle p;
+        p.position = origin;
+        glm::vec3 d;
+        if (flat) {
+            float ang = rnd.range(-half, half);
+            glm::vec3 side = glm::normalize(glm::cross(glm::vec3(0, 0, 1), dir));
+            d = dir * std::cos(ang) + side * std::sin(ang);
+        } else {
+            // Uniform over the spherical cap of the cone.
+            float cosT = rnd.range(std::cos(half), 1.0f);
+            float sinT = std::sqrt(std::max(0.0f, 1 - cosT * cosT));
+            float phi = rnd.range(0.0f, glm::two_pi<float>());
+            d = dir * cosT + (u * std::cos(phi) + v * std::sin(phi)) * sinT;
+        }
+        p.velocity = d * rnd.range(speedMin, speedMax);
+        p.lifetime = std::max(0.01f, lifetime * (1 + rnd.range(-lifetimeRandom, lifetimeRandom)));
+        p.spin = rnd.range(spinMin, spinMax);
+        p.rotation = spinMin != spinMax ? rnd.range(0.0f, 360.0f) : 0.0f;
+        p.startColor =
+            colors.empty() ? startColor : colors[std::size_t(rnd.range(0, int(colors.size())))];
+        particles_.push_back(p);
+    }
+}
+
+void ParticleEffect::simulate(float dt) {
+    if (dt <= 0) return;
+    for (auto& p : particles_) {
+        p.age += dt;
+        p.velocity += gravity * dt;
+        if (drag > 0) p.velocity *= std::max(0.0f, 1 - drag * dt);
+        p.position += p.velocity * dt;
+        p.rotation += p.spin * dt;
+    }
+    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+    if (!emitting_) return;
+    emitTime_ += dt;
+    if (rate > 0) {
+        emitCarry_ += rate * dt;
+        int n = int(emitCarry_);
+        emitCarry_ -= float(n);
+        emit(n);
+    }
+    if (emitTime_ >= duration) {
+        if (loop && duration > 0) {
+            emitTime_ = std::fmod(emitTime_, duration);
+            emit(burst);
+        } else {
+            emitting_ = false;
+        }
+    }
+}
+
+glm::vec4 ParticleEffect::colorOf(const Particle& p) const {
+    float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+    // With a palette each particle keeps its colour and fades to endColor's alpha.
+    glm::vec4 end = colors.empty() ? endColor : glm::vec4(glm::vec3(p.startColor), endColor.a);
+    return glm::mix(p.startColor, end, t);
+}
+
+float ParticleEffect::sizeOf(const Particle& p) const {
+    float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+    return startSize + (endSize - startSize) * t;
+}
+
+glm::vec3 ParticleEffect::worldPosition(const Particle& p) const {
+    return worldSpace ? p.position : object().transformPoint(p.position);
+}
+
+void ParticleEffect::registerType(Registry& r) {
+    r.addEnum<ParticleShape>("ParticleShape",
+                             {{"Circle", 0}, {"Square", 1}, {"Star", 2}, {"Sprite", 3}});
+    r.add<ParticleEffect>("ParticleEffect")
+        .field("burst", &ParticleEffect::burst)
+        .field("rate", &ParticleEffect::rate)
+        .field("duration", &ParticleEffect::duration)
+        .field("loop", &ParticleEffect::loop)
+        .field("lifetime", &ParticleEffect::lifetime)
+        .field("lifetimeRandom", &ParticleEffect::lifetimeRandom)
+        .field("speedMin", &ParticleEffect::speedMin)
+        .field("speedMax", &ParticleEffect::speedMax)
+        .field("direction", &ParticleEffect::direction)
+        .field("spread", &ParticleEffect::spread)
+        .field("gravity", &ParticleEffect::gravity)
+        .field("drag", &ParticleEffect::drag)
+        .field("startSize", &ParticleEffect::startSize)
+        .field("endSize", &ParticleEffect::endSize)
+        .field("startColor", &ParticleEffect::startColor)
+        .field("endColor", &ParticleEffect::endColor)
+        .field("colors", &ParticleEffect::colors)
+        .field("spinMin", &ParticleEffect::spinMin)
+        .field("spinMax", &ParticleEffect::spinMax)
+        .field("shape", &ParticleEffect::shape)
+        .field("sprite", &ParticleEffect::sprite)
+        .field("playOnEnable", &ParticleEffect::playOnEnable)
+        .field("worldSpace", &ParticleEffect::worldSpace)
+        .field("maxParticles", &ParticleEffect::maxParticles)
+        .method("play", &ParticleEffect::play)
+        .method("stop", &ParticleEffect::stop);
+}
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+#include "engine/ui/canvas.h"
+
+#include <algorithm>
+
+#include "engine/reflect/registry.h"
+
+namespace engine {
+
+float Canvas::scaleFor(glm::vec2 screenPx) const {
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screenPx.x <= 0 ||
+        screenPx.y <= 0)
+        return 1.0f;
+    return std::min(screenPx.x / referenceResolution.x, screenPx.y / referenceResolution.y);
+}
+
+void Canvas::registerType(Registry& r) {
+    r.add<Canvas>("Canvas")
+        .field("referenceResolution", &Canvas::referenceResolution)
+        .field("sortingOrder", &Canvas::sortingOrder);
+}
+
+void CanvasGroup::registerType(Registry& r) {
+    r.add<CanvasGroup>("CanvasGroup")
+        .field("alpha", &CanvasGroup::alpha)
+        .field("interactable", &CanvasGroup::interactable)
+        .field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+}
+
+}  // namespace engine

@@ -1,0 +1,118 @@
+#include "engine/ui/sprite.h"
+
+// A private copy of the decoder: static, so it cannot clash with another one in the program.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+#include <atomic>
+#include <map>
+#include <mutex>
+
+#include "engine/assets/asset_error.h"
+#include "engine/assets/asset_library.h"
+#include "engine/ui/vector_sprite.h"
+
+namespace engine {
+
+std::shared_ptr<Sprite> makeSprite(std::string name, int width, int height) {
+    static std::atomic<std::uint64_t> next{1};
+    auto s = std::make_shared<Sprite>();
+    s->name = std::move(name);
+    s->width = width;
+    s->height = height;
+    s->rgba.assign(std::size_t(width) * std::size_t(height) * 4, 0);
+    s->id = next++;
+    return s;
+}
+
+namespace {
+
+std::shared_ptr<const Sprite> loadPng(const std::string& name, const std::filesystem::path& file,
+                                      std::string& error) {
+    int w = 0, h = 0, n = 0;
+    stbi_uc* data = stbi_load(file.string().c_str(), &w, &h, &n, 4);
+    if (!data) {
+        error = "cannot read " + file.string() + ": " + stbi_failure_reason();
+        return nullptr;
+    }
+    auto s = makeSprite(name, w, h);
+    for (std::size_t i = 0; i < s->rgba.size(); i += 4) {
+        unsigned a = data[i + 3];
+        for (int c = 0; c < 3; ++c)
+            s->rgba[i + std::size_t(c)] = std::uint8_t((data[i + std::size_t(c)] * a + 127) / 255);
+        s->rgba[i + 3] = std::uint8_t(a);
+    }
+    stbi_image_free(data);
+    return s;
+}
+
+}  // namespace
+
+std::shared_ptr<const Sprite> loadSprite(AssetLibrary& assets, const std::string& name,
+                                         std::string& error) {
+    static std::mutex mutex;
+    static std::map<std::string, std::shared_ptr<const Sprite>> cache;
+    std::string key = assets.root().string() + "|" + name;
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = cache.find(key); it != cache.end()) return it->second;
+    }
+    if (name.empty() || name.find("..") != std::string::npos || name.front() == '/') {
+        error = "bad sprite name \"" + name + "\"";
+        return nullptr;
+    }
+    std::string png = "sprites/" + name + ".png", desc = "sprites/" + name + ".json";
+    std::shared_ptr<const Sprite> sprite;
+    if (assets.exists(png)) {
+        sprite = loadPng(name, assets.fullPath(png), error);
+    } else if (assets.exists(desc)) {
+        try {
+            const JsonAsset& a = assets.json(desc);
+            std::vector<VectorProblem> problems;
+            sprite = rasterizeVectorSprite(name, a.json, problems);
+            if (!sprite) {
+                error.clear();
+                for (auto& p : problems) {
+                    if (!error.empty()) error += "; ";
+                    int line = lineOfJsonPointer(a.text, p.pointer);
+                    error += desc + ":" + std::to_string(line) + ": " +
+                             (p.pointer.empty() ? "/" : p.pointer) + ": " + p.message;
+                }
+            }
+        } catch (const AssetError& e) {
+            error = e.what();
+        }
+    } else {
+        error = "no sprite \"" + name + "\" (expected " + png + " or " + desc + ")";
+    }
+    if (!sprite) return nullptr;
+    std::lock_guard lock(mutex);
+    cache[key] = sprite;
+    return sprite;
+}
+
+void FieldCodec<std::shared_ptr<const Sprite>>::read(const nlohmann::json& j,
+                                                     std::shared_ptr<const Sprite>& v,
+                                                     LoadContext& ctx) {
+    if (j.is_null()) {
+        v = nullptr;
+        return;
+    }
+    if (!j.is_string()) {
+        ctx.error("expected a sprite name, found " + describeJson(j));
+        return;
+    }
+    std::string error;
+    auto s = loadSprite(ctx.assets(), j.get<std::string>(), error);
+    if (!s)
+        ctx.error(error);
+    else
+        v = s;
+}
+
+}  // namespace engine

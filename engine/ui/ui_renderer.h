@@ -1,0 +1,28 @@
+#pragma once
+// Draws the laid-out canvases with OpenGL 3.3 (textured quads, premultiplied alpha) into the
+// current context, over the 3D view. Made only when a GL context exists.
+#include <memory>
+
+namespace engine {
+
+class Engine;
+class UiLayout;
+struct FrameView;
+
+class UiRenderer {
+  public:
+    UiRenderer();
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    // 3D particle effects of the scenes, as billboards facing the camera.
+    void drawWorldParticles(Engine& engine, const FrameView& view);
+    void drawCanvases(const UiLayout& layout, int framebufferWidth, int framebufferHeight);
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine
