@@ -7,7 +7,8 @@
 #include "engine/app/app.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/render/image.h"
+#include "engine/platform/gl_context.h"
+#include "engine/render/rgb_image.h"
 
 namespace engine {
 
@@ -47,7 +48,10 @@ PlatformModule::PlatformModule(PlatformConfig config) : config_(std::move(config
 
 PlatformModule::~PlatformModule() {
     for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
-    if (context_) SDL_GL_DeleteContext(context_);
+    if (context_) {
+        glContextDestroyed();
+        SDL_GL_DeleteContext(context_);
+    }
     if (window_) SDL_DestroyWindow(window_);
     if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
 }
@@ -88,6 +92,7 @@ void PlatformModule::openWindow() {
         return;
     }
     SDL_GL_MakeCurrent(window_, context_);
+    glContextCreated();
     // Screenshots do not wait for the display; play does.
     SDL_GL_SetSwapInterval(config_.vsync && config_.screenshot.empty() ? 1 : 0);
     updateDrawableSize();
@@ -270,7 +275,7 @@ bool PlatformModule::beginFrame() {
 }
 
 void PlatformModule::takeScreenshot() {
-    Image image(screen_.width(), screen_.height());
+    RgbImage image(screen_.width(), screen_.height());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -71,10 +71,12 @@ glm::vec3 Camera::worldToScreenPoint(const glm::vec3& world) const {
 
 glm::vec3 Camera::screenToWorldPoint(const glm::vec3& screen) const {
     Ray r = screenPointToRay({screen.x, screen.y});
-    // Distance is measured along the camera's forward, not along the ray.
-    float along = glm::dot(r.direction, object().forward());
-    if (orthographic || std::abs(along) < 1e-6f) return r.origin + object().forward() * screen.z;
-    return r.origin + r.direction * (screen.z / along);
+    // Distance is measured along the camera's forward from the camera, not along the ray.
+    glm::vec3 fwd = object().forward();
+    if (orthographic) return r.origin + fwd * (screen.z - std::max(nearClipPlane, 1e-4f));
+    float along = glm::dot(r.direction, fwd);
+    if (std::abs(along) < 1e-6f) return object().position() + fwd * screen.z;
+    return object().position() + r.direction * (screen.z / along);
 }
 
 Ray Camera::screenPointToRay(const glm::vec2& pixel) const {

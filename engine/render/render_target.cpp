@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/platform/gl_context.h"
+
 namespace engine {
 
 RenderTarget::RenderTarget(int width, int height)
-    : width_(std::max(1, width)), height_(std::max(1, height)) {
+    : width_(std::max(1, width)), height_(std::max(1, height)), context_(liveGlContext()) {
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glGenFramebuffers(1, &fbo_);
@@ -23,6 +25,7 @@ RenderTarget::RenderTarget(int width, int height)
 }
 
 RenderTarget::~RenderTarget() {
+    if (context_ == 0 || context_ != liveGlContext()) return;
     glDeleteRenderbuffers(1, &depth_);
     glDeleteRenderbuffers(1, &color_);
     glDeleteFramebuffers(1, &fbo_);

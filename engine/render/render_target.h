@@ -3,6 +3,8 @@
 // Needs a current GL context for its whole life.
 #include <epoxy/gl.h>
 
+#include <cstdint>
+
 #include "engine/render/rgb_image.h"
 
 namespace engine {
@@ -25,6 +27,7 @@ class RenderTarget {
     int width_, height_;
     GLuint fbo_ = 0, color_ = 0, depth_ = 0;
     bool complete_ = false;
+    std::uint64_t context_ = 0;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/engine.h"
+#include "engine/platform/gl_context.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderers.h"
 #include "engine/render/shaders.h"
@@ -24,7 +25,7 @@ GLint loc(GLuint program, const char* name) {
 
 }  // namespace
 
-Renderer::Renderer() {
+Renderer::Renderer() : context_(liveGlContext()) {
     litProgram_ = shaders::buildProgram(shaders::kLitVertex, shaders::kLitFragment, "lit");
     depthProgram_ = shaders::buildProgram(shaders::kDepthVertex, shaders::kDepthFragment, "depth");
     backgroundProgram_ = shaders::buildProgram(shaders::kBackgroundVertex,
@@ -33,6 +34,7 @@ Renderer::Renderer() {
 }
 
 Renderer::~Renderer() {
+    if (context_ == 0 || context_ != liveGlContext()) return;
     for (auto& [key, m] : meshes_) {
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ebo);

@@ -3,6 +3,7 @@
 // parts, then glass sorted from far to near. Needs a current OpenGL 3.3 core context.
 #include <epoxy/gl.h>
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <map>
 #include <memory>
@@ -76,6 +77,7 @@ class Renderer {
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
     int drawCalls_ = 0;
+    std::uint64_t context_ = 0;
     Light light_;
 };
 

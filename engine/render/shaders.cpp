@@ -62,10 +62,11 @@ float shadowFactor() {
 }
 
 vec3 environment(vec3 r) {
-    // A soft studio: bright above, a dark band at the horizon, the floor's glow below.
+    // A bright studio for chrome: a white ceiling, a dark band at the horizon, the floor below.
     float up = r.y;
-    vec3 env = mix(uGround * 0.6, uSky, smoothstep(-0.3, 0.6, up));
-    env *= mix(0.35, 1.0, smoothstep(0.0, 0.35, abs(up)));
+    vec3 ceiling = uSky * 2.2 + vec3(0.35);
+    vec3 env = mix(uGround * 0.8, ceiling, smoothstep(-0.15, 0.45, up));
+    env *= mix(0.25, 1.0, smoothstep(0.02, 0.3, abs(up)));
     return env;
 }
 
@@ -86,7 +87,7 @@ void main() {
     float alpha = 1.0;
     if (uMaterial == 2) {
         vec3 r = reflect(-v, n);
-        vec3 f0 = mix(vec3(0.6), base, 0.7);
+        vec3 f0 = mix(vec3(0.75), base, 0.45);
         vec3 spec = f0 + (1.0 - f0) * fresnel;
         float hl = pow(max(dot(n, h), 0.0), 96.0) * 3.0;
         color = base * 0.15 * (hemi + ndl * shadow * uLightColor)
@@ -124,7 +125,7 @@ const char* const kBackgroundVertex = R"(#version 330 core
 out float vT;
 void main() {
     vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
-    vT = p.y * 0.5;
+    vT = p.y;
     gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
 }
 )";
