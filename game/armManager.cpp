@@ -51,8 +51,14 @@ void armManager::onStart() {
     armBodyRigi = armBody->getComponent<engine::RigidBody>();
 }
 
+// The parts hung below the body (the hands) take the same velocity, so a start or a stop moves
+// the claw as one piece instead of sharing momentum through the hinges.
 void armManager::setBodyVelocity(const glm::vec3& v) {
-    if (armBodyRigi) armBodyRigi->setVelocity(v);
+    if (!armBody) return;
+    armBody->visit(false, [&](const engine::SceneObject& o) {
+        for (engine::RigidBody* rb : o.getComponents<engine::RigidBody>()) rb->setVelocity(v);
+        return true;
+    });
 }
 
 void armManager::setMoveSw(bool on) {

@@ -1,0 +1,107 @@
+// Claw feel: the share of aimed plays on free stage 0 that leave the aimed prize in the chute.
+// Each play starts from a fresh "GameScene"; the seed scatters the aim like a player's hand.
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+
+#include "engine/app/app.h"
+#include "engine/app/engine_types.h"
+#include "engine/core/engine.h"
+#include "engine/harness/scenario.h"
+#include "engine/physics/physics_module.h"
+#include "engine/physics/shape_colliders.h"
+#include "engine/reflect/registry.h"
+#include "figures.h"
+#include "game/GameManager.h"
+#include "game/MenuManager.h"
+#include "game/register_types.h"
+
+namespace {
+
+constexpr int kSeeds = 5;
+constexpr float kAimScatter = 0.35f;
+
+// Whether a world point lies inside a box collider's volume (no rotation in the cabinet).
+bool inside(const engine::SceneObject& volume, glm::vec3 p) {
+    auto* box = volume.getComponent<engine::BoxCollider>();
+    if (!box) return false;
+    const glm::vec3 local = volume.inverseTransformPoint(p) - box->center;
+    const glm::vec3 half = box->size * 0.5f;
+    return std::abs(local.x) <= half.x && std::abs(local.y) <= half.y &&
+           std::abs(local.z) <= half.z;
+}
+
+struct PlayResult {
+    bool ran = false;
+    bool captured = false;
+    double seconds = 0;
+};
+
+PlayResult playOnce(int seed, int prizeIndex) {
+    engine::AppOptions options;
+    options.headless = true;
+    options.config.headless = true;
+    options.config.seed = std::uint64_t(seed);
+    options.config.lang = "en";
+    engine::Engine e(options.config);
+    engine::installModules(e, options);
+    if (!e.module<engine::PhysicsModule>()) e.addModule(std::make_unique<engine::PhysicsModule>());
+
+    game::GameManager::gameMode = game::MenuManager::GAME_MODE::FREE_STAGE;
+    game::GameManager::stageNo = 0;
+    game::GameManager::lifeCount = 1000;
+    e.loadSceneNow("GameScene");
+    engine::ScenarioRunner run(e);
+    run.seconds(1.5);  // the fade-in and the prizes settling
+
+    PlayResult r;
+    engine::SceneObject* stage = e.scene().find("/ItemRoot");
+    engine::SceneObject* chute = e.scene().find("/Cabinet/PrizeChute/Sensor");
+    if (!stage || stage->childCount() == 0 || !chute) return r;
+    engine::SceneObject* items = stage->child(0);
+    if (prizeIndex >= items->childCount()) return r;
+    engine::SceneObject* prize = items->child(prizeIndex);
+
+    std::mt19937 aimRng(std::uint32_t(seed * 977 + prizeIndex));
+    std::uniform_real_distribution<float> scatter(-kAimScatter, kAimScatter);
+    const glm::vec3 at = prize->position();
+    nlohmann::json script = {
+        {"steps",
+         {{{"play_at", {at.x + scatter(aimRng), at.z + scatter(aimRng)}}}, {{"seconds", 3}}}}};
+    const double start = e.time().gameTime();
+    std::string message;
+    r.ran = run.run(script, message) == 0;
+    if (!r.ran) std::fprintf(stderr, "seed %d prize %d: %s\n", seed, prizeIndex, message.c_str());
+    r.seconds = e.time().gameTime() - start;
+    r.captured = prize->destroyed() || inside(*chute, prize->position());
+    return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bench::parseFiguresArg(argc, argv);
+    engine::registerEngineTypes(engine::Registry::get());
+    game::registerGameTypes();
+
+    int plays = 0, captured = 0;
+    double seconds = 0;
+    for (int seed = 1; seed <= kSeeds; ++seed) {
+        for (int prize = 0; prize < 6; ++prize) {
+            PlayResult r = playOnce(seed, prize);
+            if (!r.ran) continue;
+            ++plays;
+            captured += r.captured ? 1 : 0;
+            seconds += r.seconds;
+            std::printf("seed %d prize %d: %s\n", seed, prize, r.captured ? "got" : "missed");
+        }
+    }
+    if (plays > 0) {
+        bench::report("claw_capture_rate_free0", double(captured) / plays, "share");
+        bench::report("claw_play_seconds_free0", seconds / plays, "s");
+    }
+    bench::writeFigures();
+    return plays > 0 ? 0 : 1;
+}

@@ -1,0 +1,100 @@
+#pragma once
+// A cabinet with the real claw template, a floor and the physics, for the claw's tests.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/app/engine_types.h"
+#include "engine/core/engine.h"
+#include "engine/physics/physics_module.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/physics/shape_colliders.h"
+#include "engine/reflect/registry.h"
+#include "game/armHandManager.h"
+#include "game/armManager.h"
+#include "game/register_types.h"
+
+namespace clawtest {
+
+using game::armHandManager;
+using game::armManager;
+using Status = armManager::ARM_STATUS;
+using HandStatus = armHandManager::HAND_STATUS;
+
+inline void ensureTypes() {
+    static bool done = [] {
+        engine::registerEngineTypes(engine::Registry::get());
+        game::registerGameTypes();
+        return true;
+    }();
+    (void)done;
+}
+
+// 1/64 s frames add up exactly in binary, so "more than 4 s" falls on a known frame.
+inline constexpr double kFrame = 1.0 / 64.0;
+
+struct ClawRig {
+    engine::Engine e;
+    engine::SceneObject* cabinet = nullptr;
+    engine::SceneObject* claw = nullptr;
+    armManager* arm = nullptr;
+
+    explicit ClawRig(armManager::ARM_TYPE type = armManager::ARM_TYPE::NORMAL,
+                     game::StageArmDownLimitType depthType = game::StageArmDownLimitType::DEF_VAL,
+                     float depth = -1.0f) {
+        ensureTypes();
+        e.addModule(std::make_unique<engine::PhysicsModule>());
+        auto& s = e.resetScene("ClawRig");
+        auto* floor = s.createObject("normal");
+        floor->setLocalPosition({30, -0.5f, 3});
+        floor->addComponent<engine::BoxCollider>()->size = {40, 1, 40};
+        cabinet = s.createObject("Cabinet");
+        cabinet->setLocalPosition({0, 16, 0});
+        claw = e.instantiate("claw/Claw", cabinet);
+        arm = claw->getComponent<armManager>();
+        arm->SetArmDownLimit(depthType, depth);
+        arm->SetArmType(type);
+    }
+
+    engine::SceneObject* body() const { return arm->armBody; }
+    double now() const { return e.time().gameTime(); }
+    void frame() { e.runFrame(kFrame); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frame();
+    }
+    void seconds(double s) { frames(int(s / kFrame + 0.5)); }
+    // Runs frames until pred holds (checked after each frame); false after maxSeconds.
+    bool runUntil(const std::function<bool()>& pred, double maxSeconds = 60) {
+        for (int i = 0; i < int(maxSeconds / kFrame); ++i) {
+            frame();
+            if (pred()) return true;
+        }
+        return false;
+    }
+    std::vector<armHandManager*> hands() const {
+        std::vector<armHandManager*> out;
+        for (auto* o : arm->armObj) out.push_back(o->getComponent<armHandManager>());
+        return out;
+    }
+    // A static box (tagged as given) in world space.
+    engine::SceneObject* box(const std::string& name, glm::vec3 center, glm::vec3 size,
+                             const std::string& tag = "Untagged") {
+        auto* o = e.scene().createObject(name);
+        o->setTag(tag);
+        o->setLocalPosition(center);
+        o->addComponent<engine::BoxCollider>()->size = size;
+        return o;
+    }
+    // Moves the claw sideways and away for the given times, then drops it.
+    void aim(double sideSeconds, double awaySeconds) {
+        arm->OnLeftButtonDown();
+        seconds(sideSeconds);
+        arm->OnLeftButtonUp();
+        frame();
+        arm->OnBackButtonDown();
+        seconds(awaySeconds);
+        arm->OnBackButtonUp();
+    }
+};
+
+}  // namespace clawtest
