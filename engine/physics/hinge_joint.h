@@ -2,6 +2,7 @@
 // A hinge between the body on this object and connectedBody (or the world when it is null).
 // anchor and axis are in this object's local space; angles are in degrees.
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/component.h"
 
@@ -53,6 +54,11 @@ class HingeJoint : public Component {
     friend class PhysicsWorld;
     PhysicsWorld* world_ = nullptr;
     physics::HingeRec* rec_ = nullptr;
+    // The joint's frames in each object's rigid frame (B: world when not connected), taken when
+    // it is first made so angles and limits keep their meaning across deactivation.
+    bool framesKnown_ = false;
+    glm::vec3 frameAPos_{0.0f}, frameBPos_{0.0f};
+    glm::quat frameARot_{1, 0, 0, 0}, frameBRot_{1, 0, 0, 0};
 };
 
 }  // namespace engine

@@ -69,9 +69,6 @@ struct HingeRec {
     std::unique_ptr<btHingeConstraint> constraint;
     btRigidBody* builtA = nullptr;
     btRigidBody* builtB = nullptr;
-    bool framesKnown = false;
-    btTransform frameA, frameB;  // in the objects' rigid frames (B: world when no body)
-    bool lastMotorOn = false;
     float angle = 0, velocity = 0;  // read-outs after the last tick
 };
 

@@ -85,6 +85,14 @@ btTransform centerOffset(const Collider& c, const glm::vec3& scale) {
     return btTransform(btQuaternion::getIdentity(), toBt(c.center * scale));
 }
 
+// How fast body A turns about the hinge relative to body B, degrees per second.
+float relativeSpeed(const btHingeConstraint& c) {
+    const btRigidBody& a = c.getRigidBodyA();
+    const btRigidBody& b = c.getRigidBodyB();
+    btVector3 axis = a.getWorldTransform().getBasis() * c.getAFrame().getBasis().getColumn(2);
+    return glm::degrees(float((a.getAngularVelocity() - b.getAngularVelocity()).dot(axis)));
+}
+
 }  // namespace
 
 PhysicsSettings PhysicsSettings::fromJson(const nlohmann::json& j) {
@@ -663,7 +671,7 @@ void PhysicsWorld::syncHinges(double dt) {
         }
         if (!ready) continue;
         if (!h.constraint) {
-            if (!h.framesKnown) {
+            if (!j.framesKnown_) {
                 SceneObject& oa = j.object();
                 btVector3 axis = toBt(j.axis);
                 axis = axis.fuzzyZero() ? btVector3(1, 0, 0) : axis.normalized();
@@ -671,18 +679,24 @@ void PhysicsWorld::syncHinges(double dt) {
                 btPlaneSpace1(axis, x, y);
                 btMatrix3x3 basis(x.x(), y.x(), axis.x(), x.y(), y.y(), axis.y(), x.z(), y.z(),
                                   axis.z());
-                h.frameA = btTransform(basis, toBt(j.anchor * oa.lossyScale()));
-                btTransform world = rigidPose(oa) * h.frameA;
-                h.frameB = rbB ? rigidPose(rbB->object()).inverse() * world : world;
-                h.framesKnown = true;
+                btTransform frameA(basis, toBt(j.anchor * oa.lossyScale()));
+                btTransform world = rigidPose(oa) * frameA;
+                btTransform frameB = rbB ? rigidPose(rbB->object()).inverse() * world : world;
+                j.frameAPos_ = toGlm(frameA.getOrigin());
+                j.frameARot_ = toGlm(frameA.getRotation());
+                j.frameBPos_ = toGlm(frameB.getOrigin());
+                j.frameBRot_ = toGlm(frameB.getRotation());
+                j.framesKnown_ = true;
             }
-            btTransform inA = ra->rec_->principal.inverse() * h.frameA;
+            btTransform frameA = toBt(j.frameAPos_, j.frameARot_);
+            btTransform frameB = toBt(j.frameBPos_, j.frameBRot_);
+            btTransform inA = ra->rec_->principal.inverse() * frameA;
             if (rbB) {
-                btTransform inB = rbB->rec_->principal.inverse() * h.frameB;
+                btTransform inB = rbB->rec_->principal.inverse() * frameB;
                 h.constraint = std::make_unique<btHingeConstraint>(*bodyA, *bodyB, inA, inB);
             } else {
                 h.constraint = std::make_unique<btHingeConstraint>(
-                    *bodyA, btTypedConstraint::getFixedBody(), inA, h.frameB);
+                    *bodyA, btTypedConstraint::getFixedBody(), inA, frameB);
             }
             bt_->world.addConstraint(h.constraint.get(), true);
             h.builtA = bodyA;
@@ -695,7 +709,10 @@ void PhysicsWorld::syncHinges(double dt) {
             c.setLimit(1.0f, -1.0f);  // lower above upper: no limit
         bool on = j.useMotor;
         float target = j.motor.targetVelocity;
-        if (on && j.motor.freeSpin) on = target >= 0 ? h.velocity < target : h.velocity > target;
+        if (on && j.motor.freeSpin) {
+            float v = relativeSpeed(c);
+            on = target >= 0 ? v < target : v > target;
+        }
         c.enableAngularMotor(on, glm::radians(target), std::max(0.0f, j.motor.force) * float(dt));
         if (on && target != 0) {
             bodyA->activate(true);
@@ -796,11 +813,7 @@ void PhysicsWorld::step(double dt) {
         if (!h.constraint) continue;
         btHingeConstraint& c = *h.constraint;
         h.angle = glm::degrees(float(c.getHingeAngle()));
-        const btRigidBody& a = c.getRigidBodyA();
-        const btRigidBody& b = c.getRigidBodyB();
-        btVector3 axis = a.getWorldTransform().getBasis() * c.getAFrame().getBasis().getColumn(2);
-        h.velocity =
-            glm::degrees(float((a.getAngularVelocity() - b.getAngularVelocity()).dot(axis)));
+        h.velocity = relativeSpeed(c);
     }
     writeBack();
 
