@@ -107,7 +107,7 @@ class UiScenario : public UiAssets {
     int run(const nlohmann::json& script, std::string& message) {
         engine_.loadSceneNow("UiScene");
         engine::ScenarioRunner runner(engine_);
-        return runner.run(script, message);
+        return runner.run({{"steps", script}}, message);
     }
 };
 
@@ -151,7 +151,8 @@ TEST_F(UiScenario, AClickFailsOnAnElementThatCannotBePressed) {
     engine_.loadSceneNow("UiScene");
     engine_.scene().find("/Canvas/Ok")->setActive(false);
     engine::ScenarioRunner runner(engine_);
-    EXPECT_EQ(runner.run(nlohmann::json::parse(R"([{"click": "/Canvas/Ok"}])"), message), 1);
+    EXPECT_EQ(runner.run(nlohmann::json::parse(R"({"steps": [{"click": "/Canvas/Ok"}]})"), message),
+              1);
     EXPECT_NE(message.find("is not active"), std::string::npos) << message;
 }
 

@@ -36,14 +36,15 @@ TEST_F(Buttons, PressAndReleaseArriveInTheFramesTheTouchBeginsAndEnds) {
     auto* b = button("B", {540, 960}, {300, 120});
     Recorder r;
     r.watch(b, engine_, "B");
+    // The frame a touch is seen in is the next one run; frameCount() is its number while it runs.
     ui_->pointerDown(1, {540, 960});
-    frame();
     std::uint64_t began = engine_.time().frameCount();
+    frame();
     EXPECT_TRUE(b->pressed());
     for (int i = 0; i < 5; ++i) frame();  // held
     ui_->pointerUp(1, {540, 960});
-    frame();
     std::uint64_t ended = engine_.time().frameCount();
+    frame();
     ASSERT_EQ(r.events.size(), 3u);
     EXPECT_EQ(r.frames[0], began);
     EXPECT_EQ(r.frames[1], ended);
