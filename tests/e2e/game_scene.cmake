@@ -1,0 +1,34 @@
+# The game scene: stages chosen with --stage, and screenshots of the main and side views.
+set(GS_E2E ${CMAKE_CURRENT_LIST_DIR})
+foreach(n 0 2 5)
+  add_test(NAME e2e_game_scene_free${n}
+    COMMAND ${GS_E2E}/expect_run.sh 0 "script finished" --
+      $<TARGET_FILE:clawcabinet> --headless --data-dir ${CMAKE_BINARY_DIR}/e2e-data/game-free${n}
+      --scene GameScene --stage free:${n} --script ${GS_E2E}/scripts/game_scene_free${n}.json)
+  set_tests_properties(e2e_game_scene_free${n} PROPERTIES
+    ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
+endforeach()
+add_test(NAME e2e_game_scene_bad_stage_flag
+  COMMAND ${GS_E2E}/expect_run.sh 2 "--stage: expected free:N" --
+    $<TARGET_FILE:clawcabinet> --headless --data-dir ${CMAKE_BINARY_DIR}/e2e-data/game-bad
+    --scene GameScene --stage free:99 --frames 1)
+set_tests_properties(e2e_game_scene_bad_stage_flag PROPERTIES
+  ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
+
+find_program(GS_XVFB_RUN xvfb-run)
+if(GS_XVFB_RUN AND TARGET test_engine_render_gl)
+  # Main view, and the side view after the view button; each picture must not be blank.
+  foreach(view main side)
+    set(png ${CMAKE_BINARY_DIR}/game_scene_${view}.png)
+    if(view STREQUAL "side")
+      set(script --script ${GS_E2E}/scripts/game_scene_side.json)
+    else()
+      set(script "")
+    endif()
+    add_test(NAME game_scene_${view}_screenshot
+      COMMAND ${GS_XVFB_RUN} -a -s "-screen 0 1080x2340x24" sh -c
+        "rm -f \"$3\" && \"$1\" --scene GameScene --stage free:0 --screen 540x1170 $4 $5 --screenshot \"$3\" --frames 90 && CLAW_DEMO_PNG=\"$3\" \"$2\" --gtest_filter=DemoScreenshot.*"
+        game_scene $<TARGET_FILE:clawcabinet> $<TARGET_FILE:test_engine_render_gl> ${png} ${script})
+    set_tests_properties(game_scene_${view}_screenshot PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+  endforeach()
+endif()
