@@ -148,6 +148,8 @@ void PhysicsWorld::applySettings() {
     bt_->world.setGravity(toBt(settings_.gravity));
     bt_->world.getSolverInfo().m_numIterations = settings_.solverIterations;
     bt_->world.getSolverInfo().m_splitImpulse = settings_.splitImpulse ? 1 : 0;
+    // Friction along two directions holds a squeezed prize without creeping down.
+    bt_->world.getSolverInfo().m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
 }
 
 // ---- registration ----
