@@ -45,6 +45,8 @@ struct ClawRig {
         ensureTypes();
         e.addModule(std::make_unique<engine::PhysicsModule>());
         auto& s = e.resetScene("ClawRig");
+        // The cabinet's physics.
+        s.setSettings({{"physics", {{"gravity", {0, -20, 0}}, {"solverIterations", 20}}}});
         auto* floor = s.createObject("normal");
         floor->setLocalPosition({30, -0.5f, 3});
         floor->addComponent<engine::BoxCollider>()->size = {40, 1, 40};
