@@ -32,8 +32,11 @@ TEST(StageFloor, OnlyTheEntryWithTheExactNameIsActive) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
         box->SetFloor(c.type);
-        for (auto* f : box->floors)
-            if (f) EXPECT_EQ(f->activeSelf(), f->name() == c.shown) << f->name();
+        for (auto* f : box->floors) {
+            if (f) {
+                EXPECT_EQ(f->activeSelf(), f->name() == c.shown) << f->name();
+            }
+        }
     }
 }
 
