@@ -34,20 +34,21 @@ void ParticleEffect::clear() {
 
 void ParticleEffect::emit(int count) {
     Random& rnd = engine().random();
+    // On a canvas the cone opens in the plane of the screen, and particles live relative to
+    // the emitter (the layout places the emitter, possibly after the first burst).
+    bool flat = onCanvas_ = object().getComponentInParent<Canvas>() != nullptr;
     glm::vec3 dir = glm::length(direction) > 0 ? glm::normalize(direction) : glm::vec3(0, 1, 0);
-    if (worldSpace) dir = object().transformDirection(dir);
+    if (worldSpace && !flat) dir = object().transformDirection(dir);
     if (glm::length(dir) > 0) dir = glm::normalize(dir);
-    // Two axes across the cone's axis.
-    glm::vec3 a = std::abs(dir.z) < 0.9f ? glm::vec3(0, 0, 1) : glm::vec3(1, 0, 0);
-    glm::vec3 u = glm::normalize(glm::cross(dir, a)), v = glm::cross(dir, u);
-    // On a flat (canvas) effect the cone opens in the plane of the screen.
-    bool flat = object().getComponentInParent<Canvas>() != nullptr;
     if (flat) {
         dir.z = 0;
         dir = glm::length(dir) > 1e-4f ? glm::normalize(dir) : glm::vec3(0, 1, 0);
     }
+    // Two axes across the cone's axis.
+    glm::vec3 a = std::abs(dir.z) < 0.9f ? glm::vec3(0, 0, 1) : glm::vec3(1, 0, 0);
+    glm::vec3 u = glm::normalize(glm::cross(dir, a)), v = glm::cross(dir, u);
     float half = glm::radians(std::clamp(spread, 0.0f, 180.0f));
-    glm::vec3 origin = worldSpace ? object().position() : glm::vec3(0.0f);
+    glm::vec3 origin = worldSpace && !flat ? object().position() : glm::vec3(0.0f);
     for (int i = 0; i < count && int(particles_.size()) < maxParticles; ++i) {
         Particle p;
         p.position = origin;
@@ -114,6 +115,7 @@ float ParticleEffect::sizeOf(const Particle& p) const {
 }
 
 glm::vec3 ParticleEffect::worldPosition(const Particle& p) const {
+    if (onCanvas_) return object().position() + p.position;
     return worldSpace ? p.position : object().transformPoint(p.position);
 }
 

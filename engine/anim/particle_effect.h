@@ -17,7 +17,7 @@ struct Sprite;
 enum class ParticleShape { Circle, Square, Star, Sprite };
 
 struct Particle {
-    glm::vec3 position{0.0f};  // world (or canvas) units; relative to the object if !worldSpace
+    glm::vec3 position{0.0f};  // world units; relative to the object if !worldSpace or on a canvas
     glm::vec3 velocity{0.0f};
     float age = 0, lifetime = 1;
     float rotation = 0, spin = 0;  // degrees, degrees per second
@@ -61,6 +61,8 @@ class ParticleEffect : public Component {
     float sizeOf(const Particle& p) const;
     // A particle's position in world (or canvas) units.
     glm::vec3 worldPosition(const Particle& p) const;
+    // Canvas effects keep their particles relative to the emitter's pivot.
+    bool onCanvas() const { return onCanvas_; }
 
     // Advances by dt seconds (the animation module calls it for active effects).
     void simulate(float dt);
@@ -73,6 +75,7 @@ class ParticleEffect : public Component {
     void emit(int count);
     std::vector<Particle> particles_;
     bool emitting_ = false;
+    bool onCanvas_ = false;
     float emitTime_ = 0, emitCarry_ = 0;
 };
 

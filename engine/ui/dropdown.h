@@ -57,6 +57,8 @@ class Dropdown : public Selectable {
     float maxScroll() const;
 
     void pointerUp(std::int64_t pointer, glm::vec2 canvasPoint, bool inside) override;
+    // The caption shows the selected entry from the first frame on.
+    void onStart() override { refreshShownValue(); }
     void onDisable() override;
 
     static void registerType(Registry& r);

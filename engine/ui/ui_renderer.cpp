@@ -369,7 +369,9 @@ struct UiRenderer::Impl {
         scissor = false;
     }
 
-    void drawParticles2d(const ParticleEffect& fx, float alpha, float scale) {
+    void drawParticles2d(const ParticleEffect& fx, const UiNode& n, float scale) {
+        float alpha = n.alpha;
+        glm::vec2 origin = glm::vec2(n.toCanvas * glm::vec3(0, 0, 1));
         const Sprite* s = fx.shape == ParticleShape::Sprite && fx.sprite
                               ? fx.sprite.get()
                               : shapes[std::min(int(fx.shape), 2)].get();
@@ -379,7 +381,7 @@ struct UiRenderer::Impl {
             c.a *= alpha;
             if (c.a <= 0.001f) continue;
             float half = fx.sizeOf(p) * 0.5f;
-            glm::vec2 pos = glm::vec2(fx.worldPosition(p));
+            glm::vec2 pos = origin + glm::vec2(p.position);
             float r = glm::radians(p.rotation), cs = std::cos(r), sn = std::sin(r);
             glm::mat3 m(1.0f);
             m[0] = {cs, sn, 0};
@@ -445,7 +447,7 @@ void UiRenderer::drawCanvases(const UiLayout& layout, int width, int height) {
                 else if (auto* t = dynamic_cast<const Text*>(comp.get()))
                     r.drawText(*t, n, c.scale);
                 else if (auto* fx = dynamic_cast<const ParticleEffect*>(comp.get()))
-                    r.drawParticles2d(*fx, n.alpha, c.scale);
+                    r.drawParticles2d(*fx, n, c.scale);
                 else if (auto* d = dynamic_cast<const Dropdown*>(comp.get()); d && d->isOpen()) {
                     open = d;
                     openNode = &n;
