@@ -1,5 +1,6 @@
 #include "game/OperationButtonManager.h"
 
+#include "engine/anim/animator.h"
 #include "engine/core/scene_object.h"
 #include "engine/reflect/registry.h"
 #include "engine/ui/button.h"
@@ -34,7 +35,7 @@ void OperationButtonManager::setPressable(bool on) {
 }
 
 void OperationButtonManager::setAnime(bool on) {
-    (void)on;  // ANIM-PENDING
+    if (auto* anim = object().getComponent<engine::Animator>()) anim->setBool("run_anime", on);
 }
 
 void OperationButtonManager::setOpacity(float alpha) {

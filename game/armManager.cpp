@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/anim/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/rigid_body.h"
@@ -24,6 +25,13 @@ armHandManager* handOf(engine::SceneObject* o) {
 
 void setActive(engine::SceneObject* o, bool on) {
     if (o) o->setActive(on);
+}
+
+// Shown anew at every swap: an effect that is still active restarts.
+void showEffect(engine::SceneObject* o) {
+    if (!o) return;
+    o->setActive(false);
+    o->setActive(true);
 }
 
 }  // namespace
@@ -62,7 +70,9 @@ void armManager::setBodyVelocity(const glm::vec3& v) {
 }
 
 void armManager::setMoveSw(bool on) {
-    (void)on;  // ANIM-PENDING
+    if (!armBody) return;
+    if (auto* anim = armBody->getComponentInChildren<engine::Animator>())
+        anim->setBool("moveSw", on);
 }
 
 void armManager::AllStop() {
@@ -322,8 +332,8 @@ bool armManager::ChangeGiantClaw() {
     setActive(normalHand_right, false);
     giantClawMode = true;
     setAllHandMotorForce(true);
-    setActive(handChangeParticle_left, true);
-    setActive(handChangeParticle_right, true);
+    showEffect(handChangeParticle_left);
+    showEffect(handChangeParticle_right);
     return true;
 }
 
@@ -334,8 +344,8 @@ void armManager::ChangeNormalClaw() {
     setActive(normalHand_right, true);
     giantClawMode = false;
     setAllHandMotorForce(false);
-    setActive(handChangeParticle_left, true);
-    setActive(handChangeParticle_right, true);
+    showEffect(handChangeParticle_left);
+    showEffect(handChangeParticle_right);
 }
 
 void armManager::SetMoveButtonActive(bool set) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/anim/animator.h"
 #include "engine/core/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -143,6 +144,36 @@ TEST(OperationButton, WorksWithoutLabelPictureOrCaption) {
     op->SetEnable(true);
     EXPECT_TRUE(button->interactable);
     EXPECT_EQ(op->status, OperationButtonManager::OP_BUTTON_STATUS::ON);
+}
+
+}  // namespace
+
+namespace {
+
+// An animated button: "run_anime" switches it into its pulse.
+std::shared_ptr<engine::AnimController> pulseController() {
+    auto c = std::make_shared<engine::AnimController>();
+    c->parameters["run_anime"] = false;
+    return c;
+}
+
+TEST(OperationButton, AnimationFlagFollowsTheLookOnlyWhenAsked) {
+    ButtonRig rig("en");
+    auto* anim = rig.root->addComponent<engine::Animator>();
+    anim->setController(pulseController());
+    rig.start();
+    rig.op->SetEnable(true);
+    EXPECT_TRUE(anim->getBool("run_anime"));
+    // Dimmed but still pressable, and its animation keeps running.
+    rig.op->SetDisable(false, true);
+    EXPECT_TRUE(anim->getBool("run_anime"));
+    EXPECT_TRUE(rig.button->interactable);
+    EXPECT_FLOAT_EQ(rig.caption->color.a, 0.5f);
+    rig.op->SetDisable(true, false);
+    EXPECT_FALSE(anim->getBool("run_anime"));
+    EXPECT_FALSE(rig.button->interactable);
+    rig.op->SetEnable(false);
+    EXPECT_FALSE(anim->getBool("run_anime"));
 }
 
 }  // namespace
