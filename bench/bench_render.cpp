@@ -1,0 +1,82 @@
+// Median time to draw the demo scene into a 1080x2340 off-screen target (software OpenGL under
+// Xvfb when there is no display: the program restarts itself inside xvfb-run).
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/app/engine_types.h"
+#include "engine/core/engine.h"
+#include "engine/platform/platform_module.h"
+#include "engine/reflect/registry.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_module.h"
+#include "engine/render/render_target.h"
+#include "figures.h"
+
+namespace {
+
+int restartUnderXvfb(int argc, char** argv) {
+    setenv("CLAW_BENCH_UNDER_XVFB", "1", 1);
+    std::vector<char*> args;
+    std::string screen = "-screen 0 1280x1024x24";
+    args.push_back(const_cast<char*>("xvfb-run"));
+    args.push_back(const_cast<char*>("-a"));
+    args.push_back(const_cast<char*>("-s"));
+    args.push_back(screen.data());
+    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    execvp("xvfb-run", args.data());
+    std::perror("xvfb-run");
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("DISPLAY") && !std::getenv("CLAW_BENCH_UNDER_XVFB"))
+        return restartUnderXvfb(argc, argv);
+    argc = bench::parseFiguresArg(argc, argv);
+
+    engine::registerEngineTypes(engine::Registry::get());
+    engine::Engine e;
+    engine::PlatformConfig pc;
+    pc.window = true;
+    pc.hidden = true;
+    pc.width = 64;
+    pc.height = 64;
+    auto* platform = e.addModule(std::make_unique<engine::PlatformModule>(pc));
+    if (!platform->hasGl()) {
+        std::fprintf(stderr, "bench_render: no OpenGL context\n");
+        return 1;
+    }
+    auto* render = e.addModule(std::make_unique<engine::RenderModule>());
+    e.loadSceneNow("Demo");
+    engine::Camera* camera = engine::Camera::active(e);
+    if (!camera) {
+        std::fprintf(stderr, "bench_render: the demo scene has no camera\n");
+        return 1;
+    }
+    engine::RenderTarget target(1080, 2340);
+    for (int i = 0; i < 5; ++i) render->renderCamera(*camera, target);
+    glFinish();
+
+    std::vector<double> ms;
+    for (int i = 0; i < 60; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        render->renderCamera(*camera, target);
+        glFinish();
+        auto t1 = std::chrono::steady_clock::now();
+        ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    std::nth_element(ms.begin(), ms.begin() + long(ms.size() / 2), ms.end());
+    double median = ms[ms.size() / 2];
+    std::printf("render_frame_ms_demo_1080x2340: %.2f ms (median of %zu)\n", median, ms.size());
+    bench::report("render_frame_ms_demo_1080x2340", median, "ms");
+    bench::writeFigures();
+    return 0;
+}

@@ -1,0 +1,208 @@
+// Drawing with a real OpenGL context: these need a display (CTest runs them under xvfb-run) and
+// skip themselves without one.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "engine/core/engine.h"
+#include "engine/platform/platform_module.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_module.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/renderers.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace {
+
+using engine::RgbImage;
+
+glm::ivec3 at(const RgbImage& img, int x, int yFromBottom) {
+    const auto* p = img.pixel(x, img.height - 1 - yFromBottom);
+    return {p[0], p[1], p[2]};
+}
+
+int brightness(glm::ivec3 c) {
+    return c.r + c.g + c.b;
+}
+
+class GlScene : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
+        engine::PlatformConfig pc;
+        pc.window = true;
+        pc.hidden = true;
+        pc.width = 160;
+        pc.height = 120;
+        platform = engine.addModule(std::make_unique<engine::PlatformModule>(pc));
+        if (!platform->hasGl()) GTEST_SKIP() << "no OpenGL 3.3 context";
+        render = engine.addModule(std::make_unique<engine::RenderModule>());
+        scene = &engine.resetScene("GL");
+        auto* camObj = scene->createObject("Cam");
+        camObj->setPosition({0, 0, -6});
+        camera = camObj->addComponent<engine::Camera>();
+        camera->fieldOfView = 40;
+        auto* sun = scene->createObject("Sun");
+        sun->setEulerAngles({50, 20, 0});
+        light = sun->addComponent<engine::DirectionalLight>();
+    }
+    engine::PrimitiveRenderer* box(const char* name, glm::vec3 where, glm::vec3 size,
+                                   glm::vec4 color, engine::Material m = engine::Material::Matte) {
+        auto* o = scene->createObject(name);
+        o->setPosition(where);
+        auto* r = o->addComponent<engine::PrimitiveRenderer>();
+        r->shape = engine::geometry::Shape::Box;
+        r->size = size;
+        r->color = color;
+        r->material = m;
+        return r;
+    }
+    engine::Engine engine;
+    engine::PlatformModule* platform = nullptr;
+    engine::RenderModule* render = nullptr;
+    engine::Scene* scene = nullptr;
+    engine::Camera* camera = nullptr;
+    engine::DirectionalLight* light = nullptr;
+};
+
+TEST_F(GlScene, OffscreenCaptureHasTheAskedSizeAndShowsTheScene) {
+    box("Red", {0, 0, 0}, {2, 2, 2}, {1, 0, 0, 1});
+    struct Size {
+        int w, h;
+    } sizes[] = {{320, 200}, {64, 256}, {1, 1}};
+    for (auto s : sizes) {
+        RgbImage img = render->capture(*camera, s.w, s.h);
+        ASSERT_EQ(img.width, s.w);
+        ASSERT_EQ(img.height, s.h);
+        ASSERT_EQ(img.rgb.size(), std::size_t(s.w * s.h * 3));
+        glm::ivec3 centre = at(img, s.w / 2, s.h / 2);
+        EXPECT_GT(centre.r, centre.g + 60) << s.w << "x" << s.h << ": the red box is in the middle";
+        EXPECT_GT(centre.r, centre.b + 60);
+    }
+    RgbImage wide = render->capture(*camera, 320, 200);
+    glm::ivec3 corner = at(wide, 2, 2);
+    EXPECT_LT(corner.r, corner.b + 20) << "the corner shows the blue-violet background";
+}
+
+TEST_F(GlScene, RenderTextureReadsBackAndSavesAPngOfItsSize) {
+    box("Red", {0, 0, 0}, {2, 2, 2}, {1, 0, 0, 1});
+    auto* tex = scene->createObject("Tex")->addComponent<engine::RenderTexture>();
+    tex->width = 96;
+    tex->height = 48;
+    camera->targetTexture = tex;
+    ASSERT_TRUE(camera->render());
+    RgbImage img = tex->readPixels();
+    ASSERT_EQ(img.width, 96);
+    ASSERT_EQ(img.height, 48);
+    glm::ivec3 centre = at(img, 48, 24);
+    EXPECT_GT(centre.r, centre.g + 60);
+
+    auto file = std::filesystem::temp_directory_path() / "claw_gl_capture.png";
+    ASSERT_TRUE(tex->savePng(file.string()));
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(file.string().c_str(), &w, &h, &n, 3);
+    ASSERT_NE(px, nullptr);
+    EXPECT_EQ(w, 96);
+    EXPECT_EQ(h, 48);
+    EXPECT_TRUE(std::equal(img.rgb.begin(), img.rgb.end(), px)) << "the file holds the picture";
+    stbi_image_free(px);
+    std::filesystem::remove(file);
+}
+
+TEST_F(GlScene, OnlyActiveObjectsAreDrawn) {
+    auto* red = box("Red", {0, 0, 0}, {2, 2, 2}, {1, 0, 0, 1});
+    auto differs = [&] {
+        RgbImage img = render->capture(*camera, 100, 100);
+        // The background only changes from bottom to top, so a row's middle equals its edge.
+        return at(img, 50, 50) != at(img, 1, 50);
+    };
+    EXPECT_TRUE(differs());
+    red->object().setActive(false);
+    EXPECT_FALSE(differs());
+    red->object().setActive(true);
+    red->setEnabled(false);
+    EXPECT_FALSE(differs());
+}
+
+TEST_F(GlScene, TheLightCastsAShadowOnTheFloor) {
+    box("Floor", {0, -0.05f, 0}, {20, 0.1f, 20}, {0.9f, 0.9f, 0.9f, 1});
+    box("Block", {0, 1.5f, 0}, {1, 0.3f, 1}, {0.2f, 0.6f, 1, 1});
+    light->object().setEulerAngles({90, 0, 0});  // straight down: the shadow is right below
+    camera->object().setPosition({0, 3, -7});
+    camera->object().setEulerAngles({20, 0, 0});
+    auto pixelOf = [&](const RgbImage& img, glm::vec3 world) {
+        glm::vec3 s = camera->worldToScreenPoint(world);
+        float fx = s.x / float(camera->pixelSize().x), fy = s.y / float(camera->pixelSize().y);
+        return at(img, int(fx * float(img.width)), int(fy * float(img.height)));
+    };
+    auto contrast = [&] {
+        RgbImage img = render->capture(*camera, 300, 300);
+        return brightness(pixelOf(img, {2.5f, 0, 0})) - brightness(pixelOf(img, {0, 0, 0}));
+    };
+    EXPECT_GT(contrast(), 90) << "the floor under the block is darker than beside it";
+    light->shadows = false;
+    EXPECT_LT(std::abs(contrast()), 30);
+}
+
+TEST_F(GlScene, GlassLetsTheSceneBehindShowThrough) {
+    box("Red", {0, 0, 1}, {2, 2, 2}, {1, 0, 0, 1});
+    box("Pane", {0, 0, -1.5f}, {3, 3, 0.05f}, {0.85f, 0.93f, 1, 0.1f}, engine::Material::Glass);
+    RgbImage img = render->capture(*camera, 100, 100);
+    glm::ivec3 centre = at(img, 50, 50);
+    EXPECT_GT(centre.r, centre.g + 40);
+    // The pane does tint what is behind it.
+    scene->find("Pane")->setActive(false);
+    RgbImage clear = render->capture(*camera, 100, 100);
+    EXPECT_NE(at(clear, 50, 50), centre);
+}
+
+TEST_F(GlScene, FramesDrawTheActiveCameraAtTheWindowSize) {
+    box("Red", {0, 0, 0}, {2, 2, 2}, {1, 0, 0, 1});
+    engine.runFrame(1.0 / 60);
+    const auto& view = render->frameView();
+    EXPECT_TRUE(view.drawn);
+    EXPECT_EQ(view.camera, camera);
+    EXPECT_EQ(view.width, platform->screen().width());
+    EXPECT_EQ(view.height, platform->screen().height());
+    EXPECT_EQ(platform->presentedFrames(), 1);
+    camera->setEnabled(false);
+    engine.runFrame(1.0 / 60);
+    EXPECT_FALSE(render->frameView().drawn) << "no camera, nothing drawn";
+}
+
+// The picture clawcabinet wrote for the demo scene (CTest passes its path).
+TEST(DemoScreenshot, ShowsASceneRatherThanABlankScreen) {
+    const char* path = std::getenv("CLAW_DEMO_PNG");
+    if (!path) GTEST_SKIP() << "CLAW_DEMO_PNG not set";
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(path, &w, &h, &n, 3);
+    ASSERT_NE(px, nullptr) << "no PNG at " << path;
+    EXPECT_EQ(w, 540);
+    EXPECT_EQ(h, 1170);
+    std::set<int> colours;
+    long long sum = 0, sumSq = 0;
+    for (int i = 0; i < w * h; ++i) {
+        const unsigned char* p = px + i * 3;
+        colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
+        int b = p[0] + p[1] + p[2];
+        sum += b;
+        sumSq += (long long)b * b;
+    }
+    stbi_image_free(px);
+    double mean = double(sum) / (w * h);
+    double spread = double(sumSq) / (w * h) - mean * mean;
+    EXPECT_GT(colours.size(), 500u) << "a lit scene has many shades";
+    EXPECT_GT(mean, 30) << "not black";
+    EXPECT_GT(spread, 400) << "not one flat colour";
+}
+
+}  // namespace
