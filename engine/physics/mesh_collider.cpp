@@ -4,9 +4,31 @@
 
 #include <algorithm>
 
+#include "engine/geometry/primitives.h"
+
 namespace engine {
 
+namespace {
+
+// The points and triangles of a named primitive (nothing for an unknown name).
+void primitiveMesh(const MeshCollider& c, std::vector<glm::vec3>& points, std::vector<int>& tris) {
+    auto shape = geometry::shapeFromName(c.primitive);
+    if (!shape) return;
+    geometry::MeshData mesh = geometry::makeMesh(
+        {*shape, c.primitiveSize, c.primitiveRadius, std::max(4, c.primitiveDetail)});
+    points = mesh.positions;
+    tris.assign(mesh.indices.begin(), mesh.indices.end());
+}
+
+}  // namespace
+
 physics::BuiltShape MeshCollider::buildShape(const glm::vec3& scale, bool dynamic) const {
+    if (!primitive.empty()) {
+        MeshCollider expanded;
+        primitiveMesh(*this, expanded.points, expanded.triangles);
+        expanded.convex = convex;
+        return expanded.buildShape(scale, dynamic);
+    }
     glm::vec3 lo(1e30f), hi(-1e30f);
     for (const glm::vec3& p : points) {
         lo = glm::min(lo, p * scale);
@@ -36,10 +58,19 @@ physics::BuiltShape MeshCollider::buildShape(const glm::vec3& scale, bool dynami
 }
 
 std::array<float, 8> MeshCollider::shapeKey() const {
-    return {float(points.size()), float(triangles.size()), float(version_), convex ? 1.0f : 0.0f};
+    float named = primitive.empty() ? 0.0f : float(std::hash<std::string>{}(primitive) % 65521);
+    return {
+        float(points.size()), float(triangles.size()), float(version_), convex ? 1.0f : 0.0f, named,
+        primitiveSize.x,      primitiveSize.y,         primitiveSize.z};
 }
 
 std::string MeshCollider::problem() const {
+    if (!primitive.empty()) {
+        if (!geometry::shapeFromName(primitive)) return "unknown primitive \"" + primitive + "\"";
+        if (!(primitiveSize.x > 0 && primitiveSize.y > 0 && primitiveSize.z > 0))
+            return "expected a primitive size above 0 on every axis";
+        return {};
+    }
     if (!triangles.empty()) {
         if (triangles.size() % 3 != 0) return "triangles must hold three point indices each";
         for (int i : triangles)

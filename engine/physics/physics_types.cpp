@@ -187,7 +187,15 @@ void registerPhysicsTypes(Registry& r) {
         .base<Collider>()
         .field("points", &MeshCollider::points)
         .field("triangles", &MeshCollider::triangles)
-        .field("convex", &MeshCollider::convex);
+        .field("convex", &MeshCollider::convex)
+        .field("primitive", &MeshCollider::primitive)
+        .field("primitiveSize", &MeshCollider::primitiveSize)
+        .field("primitiveRadius", &MeshCollider::primitiveRadius)
+        .field("primitiveDetail", &MeshCollider::primitiveDetail);
+    for (const char* f : {"primitive", "primitiveSize"})
+        checkField<MeshCollider>(r, "MeshCollider", f, [](const MeshCollider& c) {
+            return c.primitive.empty() ? std::string() : c.problem();
+        });
     checkField<MeshCollider>(r, "MeshCollider", "points",
                              [](const MeshCollider& c) { return c.problem(); });
     checkField<MeshCollider>(r, "MeshCollider", "triangles", [](const MeshCollider& c) {

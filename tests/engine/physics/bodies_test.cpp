@@ -206,6 +206,29 @@ TEST_F(PhysicsTest, ConvexHullFallsOntoTriangleMesh) {
     EXPECT_NEAR(rock->position().y, 0.5f, 0.05f);
 }
 
+TEST_F(PhysicsTest, MeshCollidersFromPrimitiveShapes) {
+    SceneObject* ground = object("Ground", {0, -0.5f, 0});
+    auto* slab = ground->addComponent<engine::MeshCollider>();
+    slab->primitive = "box";  // static: a triangle mesh
+    slab->primitiveSize = {20, 1, 20};
+    SceneObject* ball = object("Ball", {0, 3, 0});
+    ball->addComponent<RigidBody>();
+    auto* hull = ball->addComponent<engine::MeshCollider>();
+    hull->primitive = "sphere";  // moving: its convex hull
+    hull->primitiveSize = glm::vec3(1.0f);
+    SceneObject* can = object("Can", {3, 3, 0});
+    can->addComponent<RigidBody>();
+    auto* cyl = can->addComponent<engine::MeshCollider>();
+    cyl->primitive = "cylinder";
+    cyl->primitiveSize = {1, 2, 1};
+    seconds(3);
+    EXPECT_NEAR(ball->position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(can->position().y, 1.0f, 0.05f);
+    EXPECT_TRUE(slab->problem().empty());
+    slab->primitive = "blob";
+    EXPECT_NE(slab->problem().find("unknown primitive"), std::string::npos);
+}
+
 std::vector<glm::vec3> runPile() {
     engine::Engine e;
     engine::Scene& s = e.resetScene("Pile");
