@@ -24,7 +24,12 @@ struct ButtonRig {
     engine::Text* caption = nullptr;
     OperationButtonManager* op = nullptr;
 
-    explicit ButtonRig(const std::string& lang) : e(engine::EngineConfig{.lang = lang}) {
+    static engine::EngineConfig configFor(const std::string& lang) {
+        engine::EngineConfig c;
+        c.lang = lang;
+        return c;
+    }
+    explicit ButtonRig(const std::string& lang) : e(configFor(lang)) {
         auto& s = e.resetScene("Buttons");
         root = s.createObject("Btn");
         button = root->addComponent<engine::Button>();
