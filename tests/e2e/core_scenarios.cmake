@@ -6,7 +6,7 @@ add_test(NAME e2e_core_demo_passes
     ${CLAW_BIN} --headless --data-dir ${CMAKE_BINARY_DIR}/e2e-data/core-pass --scene CoreDemo
     --script ${E2E}/scripts/core_demo_pass.json --dump ${CMAKE_BINARY_DIR}/e2e-data/core-pass.json)
 add_test(NAME e2e_core_demo_failing_expect_names_the_step
-  COMMAND ${E2E}/expect_run.sh 1 "^step 2: expect failed: DemoCounter.count is 4, expected 99$" --
+  COMMAND ${E2E}/expect_run.sh 1 "^step 2: expect failed: DemoCounter.count is 2, expected 99$" --
     ${CLAW_BIN} --headless --data-dir ${CMAKE_BINARY_DIR}/e2e-data/core-fail --scene CoreDemo
     --script ${E2E}/scripts/core_demo_fail.json)
 add_test(NAME e2e_bad_asset_exits_2
