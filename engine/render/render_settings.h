@@ -2,7 +2,7 @@
 // The "render" section of a scene's settings:
 //   {"backgroundTop": "#1E2340", "backgroundBottom": "#3A2E6E", "ambientSky": "#C8D4FF",
 //    "ambientGround": "#6E5A7A", "ambientIntensity": 0.5, "rimColor": "#FFE6F2",
-//    "rimIntensity": 0.2, "exposure": 1.0, "shadowMapSize": 2048}
+//    "rimIntensity": 0.2, "exposure": 1.0, "shadowMapSize": 1024}
 // Colours are "#RRGGBB" or [r, g, b] in 0..1 (sRGB). Missing keys keep the defaults.
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
@@ -20,7 +20,7 @@ struct RenderSettings {
     glm::vec3 rimColor{1.0f, 0.9f, 0.95f};
     float rimIntensity = 0.2f;
     float exposure = 1.0f;
-    int shadowMapSize = 2048;
+    int shadowMapSize = 1024;
 
     // Reads the "render" object of a scene's settings; bad values are listed in problems and
     // keep their defaults.

@@ -23,6 +23,20 @@ GLint loc(GLuint program, const char* name) {
     return glGetUniformLocation(program, name);
 }
 
+// Fewer segments for small parts: an eye needs far fewer triangles than a cabinet post.
+geometry::PrimitiveDesc withDetailFor(geometry::PrimitiveDesc d, const glm::mat4& world) {
+    float scale = std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
+                            glm::length(glm::vec3(world[2]))});
+    float extent = scale * std::max({d.size.x, d.size.y, d.size.z});
+    int lod = extent < 0.25f  ? 8
+              : extent < 0.6f ? 12
+              : extent < 1.2f ? 16
+              : extent < 2.5f ? 24
+                              : 32;
+    d.detail = std::min(d.detail, lod);
+    return d;
+}
+
 }  // namespace
 
 Renderer::Renderer() : context_(liveGlContext()) {
@@ -57,11 +71,13 @@ void Renderer::collect(const Scene& scene, std::vector<DrawItem>& out) {
                 glm::mat4 world = o.worldMatrix();
                 for (const ModelPart& p : mr->model->parts) {
                     Material m = mr->overrideMaterial ? mr->material : p.material;
-                    out.push_back({p.shape, world * p.transform, p.color * mr->color, m,
+                    glm::mat4 model = world * p.transform;
+                    out.push_back({withDetailFor(p.shape, model), model, p.color * mr->color, m,
                                    p.castShadows && mr->castShadows && m != Material::Glass});
                 }
             } else if (auto* pr = dynamic_cast<const PrimitiveRenderer*>(c.get())) {
-                out.push_back({pr->desc(), o.worldMatrix(), pr->color, pr->material,
+                glm::mat4 model = o.worldMatrix();
+                out.push_back({withDetailFor(pr->desc(), model), model, pr->color, pr->material,
                                pr->castShadows && pr->material != Material::Glass});
             }
         }
@@ -131,20 +147,27 @@ glm::mat4 Renderer::shadowPass(const std::vector<DrawItem>& items, const Light& 
     glm::vec3 dir = glm::normalize(light.direction);
     glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     glm::mat4 lightView = glm::lookAt(glm::vec3(0.0f), dir, up);
+    // Across the light the box fits the casters (nothing else can be shadowed); along it, it
+    // reaches every receiver so those behind the casters still find their depth.
     glm::vec3 lo(1e30f), hi(-1e30f);
+    float zLo = 1e30f, zHi = -1e30f;
     for (const DrawItem& it : items) {
-        if (it.material == Material::Glass && !it.castShadows) continue;
         const GpuMesh& m = mesh(it.shape);
         glm::mat4 toLight = lightView * it.model;
         for (int c = 0; c < 8; ++c) {
             glm::vec3 corner((c & 1) ? m.hi.x : m.lo.x, (c & 2) ? m.hi.y : m.lo.y,
                              (c & 4) ? m.hi.z : m.lo.z);
             glm::vec3 p = glm::vec3(toLight * glm::vec4(corner, 1.0f));
+            zLo = std::min(zLo, p.z);
+            zHi = std::max(zHi, p.z);
+            if (!it.castShadows) continue;
             lo = glm::min(lo, p);
             hi = glm::max(hi, p);
         }
     }
     if (lo.x > hi.x) return glm::mat4(1.0f);
+    lo.z = zLo;
+    hi.z = zHi;
     glm::vec3 pad = (hi - lo) * 0.02f + 0.01f;
     lo -= pad;
     hi += pad;
@@ -224,17 +247,6 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
-    // Background gradient, behind everything.
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glUseProgram(backgroundProgram_);
-    glUniform3fv(loc(backgroundProgram_, "uTop"), 1, glm::value_ptr(settings.backgroundTop));
-    glUniform3fv(loc(backgroundProgram_, "uBottom"), 1, glm::value_ptr(settings.backgroundBottom));
-    glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++drawCalls_;
-
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
@@ -274,39 +286,50 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
         glm::mat3 normalMat = glm::inverseTranspose(glm::mat3(it.model));
         glUniformMatrix4fv(modelLoc, 1, GL_FALSE, glm::value_ptr(it.model));
         glUniformMatrix3fv(normalLoc, 1, GL_FALSE, glm::value_ptr(normalMat));
-        glUniform4fv(colorLoc, 1, glm::value_ptr(it.color));
+        glm::vec4 linear(toLinear(glm::vec3(it.color)), it.color.a);
+        glUniform4fv(colorLoc, 1, glm::value_ptr(linear));
         glUniform1i(materialLoc, int(it.material));
         glBindVertexArray(m.vao);
         glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
         ++drawCalls_;
     };
 
-    std::vector<const DrawItem*> glass;
-    for (const DrawItem& it : items) {
-        if (it.material == Material::Glass)
-            glass.push_back(&it);
-        else
-            drawOne(it);
-    }
+    auto distance = [&](const DrawItem* it) {
+        glm::vec3 c = glm::vec3(it->model[3]);
+        return glm::dot(c - view.eye, c - view.eye);
+    };
+    std::vector<const DrawItem*> opaque, glass;
+    for (const DrawItem& it : items)
+        (it.material == Material::Glass ? glass : opaque).push_back(&it);
+    // Near to far, so hidden surfaces fail the depth test before they are shaded.
+    std::stable_sort(opaque.begin(), opaque.end(), [&](const DrawItem* a, const DrawItem* b) {
+        return distance(a) < distance(b);
+    });
+    for (const DrawItem* it : opaque) drawOne(*it);
+
+    // The background gradient fills what no surface covered (it sits on the far plane).
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(backgroundProgram_);
+    glUniform3fv(loc(backgroundProgram_, "uTop"), 1, glm::value_ptr(settings.backgroundTop));
+    glUniform3fv(loc(backgroundProgram_, "uBottom"), 1, glm::value_ptr(settings.backgroundBottom));
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls_;
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glUseProgram(p);
 
     if (!glass.empty()) {
-        // Far to near; each piece's inside faces before its outside ones.
-        auto distance = [&](const DrawItem* it) {
-            glm::vec3 c = glm::vec3(it->model[3]);
-            return glm::dot(c - view.eye, c - view.eye);
-        };
+        // Far to near; panes are thin, so both faces go in one pass.
         std::stable_sort(glass.begin(), glass.end(), [&](const DrawItem* a, const DrawItem* b) {
             return distance(a) > distance(b);
         });
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (const DrawItem* it : glass) {
-            glCullFace(GL_FRONT);
-            drawOne(*it);
-            glCullFace(GL_BACK);
-            drawOne(*it);
-        }
+        for (const DrawItem* it : glass) drawOne(*it);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

@@ -32,7 +32,7 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vLight;
 out vec4 fragColor;
-uniform vec4 uColor;        // sRGB, alpha for glass
+uniform vec4 uColor;        // linear, alpha for glass
 uniform int uMaterial;      // 0 matte, 1 plastic, 2 metal, 3 glass
 uniform vec3 uEye;
 uniform vec3 uLightDir;     // the way the light travels
@@ -46,19 +46,16 @@ uniform vec3 uGround;
 uniform vec3 uRim;
 uniform float uExposure;
 
-vec3 toLinear(vec3 c) { return pow(c, vec3(2.2)); }
-
 float shadowFactor() {
     if (uHasShadow == 0) return 1.0;
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.z >= 1.0) return 1.0;
-    // Five bilinear compares: soft edges at little cost.
-    float s = texture(uShadowMap, p);
-    s += texture(uShadowMap, p + vec3(-uShadowSpread, -uShadowSpread, 0.0));
+    // Four bilinear compares: soft edges at little cost.
+    float s = texture(uShadowMap, p + vec3(-uShadowSpread, -uShadowSpread, 0.0));
     s += texture(uShadowMap, p + vec3( uShadowSpread, -uShadowSpread, 0.0));
     s += texture(uShadowMap, p + vec3(-uShadowSpread,  uShadowSpread, 0.0));
     s += texture(uShadowMap, p + vec3( uShadowSpread,  uShadowSpread, 0.0));
-    return mix(1.0, s * 0.2, uShadowStrength);
+    return mix(1.0, s * 0.25, uShadowStrength);
 }
 
 vec3 environment(vec3 r) {
@@ -76,13 +73,15 @@ void main() {
     vec3 v = normalize(uEye - vWorld);
     vec3 l = -normalize(uLightDir);
     vec3 h = normalize(l + v);
-    vec3 base = toLinear(uColor.rgb);
+    vec3 base = uColor.rgb;
     float ndl = max(dot(n, l), 0.0);
     float ndv = max(dot(n, v), 0.0);
     float shadow = shadowFactor();
     vec3 hemi = mix(uGround, uSky, n.y * 0.5 + 0.5);
-    float fresnel = pow(1.0 - ndv, 5.0);
-    vec3 rim = uRim * pow(1.0 - ndv, 3.0);
+    float k = 1.0 - ndv;
+    float k2 = k * k;
+    float fresnel = k2 * k2 * k;
+    vec3 rim = uRim * (k2 * k);
     vec3 color;
     float alpha = 1.0;
     if (uMaterial == 2) {

@@ -134,7 +134,8 @@ TEST_F(GlScene, OnlyActiveObjectsAreDrawn) {
 }
 
 TEST_F(GlScene, TheLightCastsAShadowOnTheFloor) {
-    box("Floor", {0, -0.05f, 0}, {20, 0.1f, 20}, {0.9f, 0.9f, 0.9f, 1});
+    // The floor only receives, so the light's box is fitted to the block alone.
+    box("Floor", {0, -0.05f, 0}, {20, 0.1f, 20}, {0.9f, 0.9f, 0.9f, 1})->castShadows = false;
     box("Block", {0, 1.5f, 0}, {1, 0.3f, 1}, {0.2f, 0.6f, 1, 1});
     light->object().setEulerAngles({90, 0, 0});  // straight down: the shadow is right below
     camera->object().setPosition({0, 3, -7});
