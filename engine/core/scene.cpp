@@ -6,7 +6,12 @@ namespace engine {
 
 Scene::Scene(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
 
-Scene::~Scene() = default;
+Scene::~Scene() {
+    // Objects go first: their components may still reach per-scene module state.
+    components_.clear();
+    roots_.clear();
+    extensions_.clear();
+}
 
 SceneObject* Scene::createObject(std::string name, SceneObject* parent) {
     auto obj = std::make_unique<SceneObject>(*this, std::move(name));
