@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -30,7 +31,11 @@ bool sameName(std::string a, std::string b) {
 // fontconfig always answers with some font; only a match of the asked family counts.
 bool matchFont(const std::string& family, bool bold, Match& out) {
     static std::once_flag init;
-    std::call_once(init, [] { FcInit(); });
+    std::call_once(init, [] {
+        FcInit();
+        // Frees fontconfig's configuration and caches at exit (leak checkers see them otherwise).
+        std::atexit([] { FcFini(); });
+    });
     FcPattern* pat = FcPatternCreate();
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);

@@ -46,6 +46,8 @@ class UiModule : public EngineModule {
     // Whether a touch in progress began on the UI (the game ignores those), and whether a
     // point is over an element that stops touches.
     bool pointerOverUi(std::int64_t pointer) const;
+    // The same for a touch of the platform's Input (its fingerId).
+    bool touchOverUi(int fingerId) const { return pointerOverUi(kInputPointerBase + fingerId); }
     bool overUi(glm::vec2 screenPx);
 
     // The screen size the UI lays out for: the platform's screen, else the configured size; a

@@ -280,6 +280,8 @@ struct UiRenderer::Impl {
             std::to_string(style.lineSpacing) + ',' + std::to_string(style.shrinkToFit) + ',' +
             std::to_string(mn.x) + ',' + std::to_string(mn.y) + ',' + std::to_string(mx.x) + ',' +
             std::to_string(mx.y) + ',' + std::to_string(scale) + ',' + style.face->file;
+        // Labels come and go with scenes; start over rather than grow without end.
+        if (textCache.size() > 4096) textCache.clear();
         auto& c = textCache[owner];
         if (c.key != key) {
             c.key = key;
