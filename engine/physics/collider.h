@@ -15,6 +15,7 @@ namespace engine {
 
 class RigidBody;
 class PhysicsWorld;
+class SceneObject;
 
 namespace physics {
 struct SoloRec;
@@ -58,6 +59,7 @@ class Collider : public Component {
     RigidBody* builtIn_ = nullptr;  // body whose compound holds it now
     physics::SoloRec* solo_ = nullptr;
     bool builtTrigger_ = false;
+    const SceneObject* parentSeen_ = nullptr;  // a new parent may mean a new owner
     std::uint64_t serial_ = 0;
 };
 

@@ -47,7 +47,8 @@ struct BodyRec {
     glm::quat lastRot{1, 0, 0, 0};
     int depth = 0;
     bool needsRebuild = true;
-    BodyRec* parent = nullptr;       // nearest body above in the hierarchy
+    BodyRec* parent = nullptr;  // nearest body above in the hierarchy
+    const SceneObject* parentSeen = nullptr;
     std::vector<Collider*> wanted;   // the parts it should have (from the hierarchy)
     std::array<float, 16> dynKey{};  // the in-place settings last applied
     bool dynApplied = false;

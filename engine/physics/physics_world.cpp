@@ -253,10 +253,12 @@ void PhysicsWorld::resolveTopology() {
     for (auto& rec : bodies_) {
         SceneObject& o = rec->rb->object();
         rec->parent = bodyOn(o.parent(), rec->rb);
+        rec->parentSeen = o.parent();
         rec->depth = depthOf(o);
         rec->wanted.clear();
     }
     for (Collider* c : colliders_) {
+        c->parentSeen_ = c->object().parent();
         BodyRec* owner = c->problem().empty() ? bodyOn(&c->object(), nullptr) : nullptr;
         if (!c->problem().empty()) {
             dropSolo(*c);
@@ -799,6 +801,11 @@ void PhysicsWorld::deliver(const std::vector<PendingEvent>& events) {
 
 void PhysicsWorld::sync() {
     applySettings();
+    // Objects moved to another parent may belong to another body now.
+    for (Collider* c : colliders_)
+        if (c->object().parent() != c->parentSeen_) topologyDirty_ = true;
+    for (auto& b : bodies_)
+        if (b->rb->object().parent() != b->parentSeen) topologyDirty_ = true;
     if (topologyDirty_) resolveTopology();
     syncBodies();
     syncSolos();

@@ -229,6 +229,62 @@ TEST_F(PhysicsTest, MeshCollidersFromPrimitiveShapes) {
     EXPECT_NE(slab->problem().find("unknown primitive"), std::string::npos);
 }
 
+TEST_F(PhysicsTest, KinematicSwitchHoldsAndReleasesABody) {
+    floor();
+    SceneObject* b = box("Prize", {0, 4, 0}, {1, 1, 1}, 1);
+    auto* rb = b->getComponent<RigidBody>();
+    seconds(0.3);
+    rb->isKinematic = true;
+    ticks(1);
+    float held = b->position().y;
+    seconds(1);
+    EXPECT_EQ(b->position().y, held) << "kinematic: it stays where it was";
+    EXPECT_EQ(rb->velocity(), glm::vec3(0));
+    rb->isKinematic = false;
+    seconds(2);
+    EXPECT_NEAR(b->position().y, 0.5f, 0.03f);
+}
+
+TEST_F(PhysicsTest, ContinuousCollisionStopsASmallFastBall) {
+    struct Case {
+        float ccd;
+        bool stopped;
+    };
+    for (Case c : {Case{0.0f, false}, Case{0.05f, true}}) {
+        SCOPED_TRACE(c.ccd);
+        scene = &engine.resetScene("Ccd");
+        box("Wall", {0, 0, 0}, {0.1f, 4, 4}, 0);
+        SceneObject* bullet = ball("Bullet", {-3.4f, 0, 0}, 0.05f, 0.1f);
+        auto* rb = bullet->getComponent<RigidBody>();
+        rb->useGravity = false;
+        rb->ccdMotionThreshold = c.ccd;
+        rb->setVelocity({150, 0, 0});  // 3 units a tick
+        seconds(0.2);
+        if (c.stopped)
+            EXPECT_LT(bullet->position().x, 0.0f);
+        else
+            EXPECT_GT(bullet->position().x, 1.0f) << "tunnels through without it";
+    }
+}
+
+TEST_F(PhysicsTest, ReparentedColliderJoinsItsNewBody) {
+    floor();
+    SceneObject* cart = box("Cart", {0, 0.5f, 0}, {1, 1, 1}, 1);
+    SceneObject* roof = box("Roof", {0, 3, 0}, {2, 0.2f, 2}, 0);  // static for now
+    SceneObject* pebble = ball("Pebble", {0, 4, 0}, 0.2f, 0.1f);
+    pebble->getComponent<RigidBody>()->useGravity = false;
+    auto* log = pebble->addComponent<Recorder>();
+    seconds(0.5);
+    roof->setParent(cart);
+    pebble->getComponent<RigidBody>()->useGravity = true;
+    seconds(1.5);
+    ASSERT_GT(log->count("start"), 0);
+    EXPECT_EQ(log->log[0].other, "Roof");
+    EXPECT_EQ(log->log[0].contact.body, cart->getComponent<RigidBody>()) << "part of the cart";
+    EXPECT_NEAR(roof->position().y, 3.0f, 0.01f);
+    EXPECT_NEAR(pebble->position().y, 3.3f, 0.02f) << "resting on the roof";
+}
+
 std::vector<glm::vec3> runPile() {
     engine::Engine e;
     engine::Scene& s = e.resetScene("Pile");
