@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "claw_rig.h"
 #include "engine/physics/hinge_joint.h"
 #include "engine/physics/shape_colliders.h"
@@ -74,14 +76,15 @@ TEST_F(HandFixture, OpeningTwiceKeepsTheFirstOpeningTime) {
 
 TEST_F(HandFixture, FreezeModes) {
     struct Mode {
-        void (armHandManager::*op)();
+        std::function<void(armHandManager&)> op;
         bool px, py, pz, rot;
     };
-    const Mode modes[] = {{&armHandManager::SetFreeze_Normal, false, true, false, true},
-                          {&armHandManager::SetFreeze_OpenClose, true, true, true, false},
-                          {&armHandManager::SetUpDown, false, true, false, false}};
+    const Mode modes[] = {
+        {[](armHandManager& h) { h.SetFreeze_Normal(); }, false, true, false, true},
+        {[](armHandManager& h) { h.SetFreeze_OpenClose(); }, true, true, true, false},
+        {[](armHandManager& h) { h.SetUpDown(); }, false, true, false, false}};
     for (const Mode& m : modes) {
-        (hand->*m.op)();
+        m.op(*hand);
         EXPECT_EQ(hand->rigi->freezePositionX, m.px);
         EXPECT_EQ(hand->rigi->freezePositionY, m.py);
         EXPECT_EQ(hand->rigi->freezePositionZ, m.pz);
