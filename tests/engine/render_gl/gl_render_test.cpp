@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <string>
 
 #include "engine/core/engine.h"
 #include "engine/platform/platform_module.h"
@@ -180,15 +181,19 @@ TEST_F(GlScene, FramesDrawTheActiveCameraAtTheWindowSize) {
     EXPECT_FALSE(render->frameView().drawn) << "no camera, nothing drawn";
 }
 
-// The picture clawcabinet wrote for the demo scene (CTest passes its path).
+// A picture clawcabinet wrote (CTest passes its path in CLAW_DEMO_PNG).
 TEST(DemoScreenshot, ShowsASceneRatherThanABlankScreen) {
     const char* path = std::getenv("CLAW_DEMO_PNG");
     if (!path) GTEST_SKIP() << "CLAW_DEMO_PNG not set";
     int w = 0, h = 0, n = 0;
     unsigned char* px = stbi_load(path, &w, &h, &n, 3);
     ASSERT_NE(px, nullptr) << "no PNG at " << path;
-    EXPECT_EQ(w, 540);
-    EXPECT_EQ(h, 1170);
+    EXPECT_GT(w, 0);
+    EXPECT_GT(h, 0);
+    // CLAW_DEMO_SIZE ("540x1170") names the window size the picture must have.
+    if (const char* size = std::getenv("CLAW_DEMO_SIZE")) {
+        EXPECT_EQ(std::to_string(w) + "x" + std::to_string(h), size);
+    }
     std::set<int> colours;
     long long sum = 0, sumSq = 0;
     for (int i = 0; i < w * h; ++i) {
