@@ -259,12 +259,13 @@ void PhysicsWorld::resolveTopology() {
     }
     for (Collider* c : colliders_) {
         c->parentSeen_ = c->object().parent();
-        BodyRec* owner = c->problem().empty() ? bodyOn(&c->object(), nullptr) : nullptr;
-        if (!c->problem().empty()) {
+        if (!c->problem().empty()) {  // unusable values: left out
             dropSolo(*c);
             c->owner_ = nullptr;
+            c->builtTrigger_ = c->isTrigger;
             continue;
         }
+        BodyRec* owner = bodyOn(&c->object(), nullptr);
         RigidBody* ownerRb = owner ? owner->rb : nullptr;
         if (c->isTrigger || !owner) {
             if (!c->solo_ || c->solo_->owner != ownerRb || c->builtTrigger_ != c->isTrigger) {
@@ -276,6 +277,7 @@ void PhysicsWorld::resolveTopology() {
             owner->wanted.push_back(c);
         }
         c->owner_ = ownerRb;
+        c->builtTrigger_ = c->isTrigger;
     }
     for (auto& rec : bodies_) {
         bool same = rec->wanted.size() == rec->parts.size();
@@ -803,7 +805,8 @@ void PhysicsWorld::sync() {
     applySettings();
     // Objects moved to another parent may belong to another body now.
     for (Collider* c : colliders_)
-        if (c->object().parent() != c->parentSeen_) topologyDirty_ = true;
+        if (c->object().parent() != c->parentSeen_ || c->isTrigger != c->builtTrigger_)
+            topologyDirty_ = true;
     for (auto& b : bodies_)
         if (b->rb->object().parent() != b->parentSeen) topologyDirty_ = true;
     if (topologyDirty_) resolveTopology();
@@ -830,7 +833,8 @@ void PhysicsWorld::step(double dt) {
     collectPairs(now);
     std::vector<PendingEvent> events;
     for (const auto& [key, info] : now) {
-        bool had = pairs_.count(key) != 0;
+        auto last = pairs_.find(key);
+        bool had = last != pairs_.end() && last->second.trigger == info.trigger;
         if (info.trigger) {
             if (!had) events.push_back({EventKind::TriggerEnter, info});
         } else {
@@ -838,7 +842,7 @@ void PhysicsWorld::step(double dt) {
         }
     }
     for (const auto& [key, info] : pairs_)
-        if (!now.count(key))
+        if (auto n = now.find(key); n == now.end() || n->second.trigger != info.trigger)
             events.push_back({info.trigger ? EventKind::TriggerExit : EventKind::ContactEnd, info});
     pairs_ = std::move(now);
     deliver(events);

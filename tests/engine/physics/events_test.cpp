@@ -109,6 +109,18 @@ TEST_F(PhysicsTest, InactiveObjectTakesPartInNoContacts) {
     EXPECT_GT(boxLog->count("stay"), 0);
 }
 
+TEST_F(PhysicsTest, ColliderTurnedIntoATriggerStopsHoldingThings) {
+    SceneObject* f = floor();
+    SceneObject* b = box("Box", {0, 0.5f, 0}, {1, 1, 1}, 1);
+    auto* log = b->addComponent<Recorder>();
+    seconds(0.5);
+    f->getComponent<BoxCollider>()->isTrigger = true;
+    seconds(0.5);
+    EXPECT_LT(b->position().y, 0.0f) << "it falls through";
+    EXPECT_EQ(log->count("end"), 1);
+    EXPECT_EQ(log->count("enter"), 1);
+}
+
 TEST_F(PhysicsTest, DisabledColliderLeavesItsCompound) {
     floor();
     SceneObject* root = object("Table", {0, 2, 0});
