@@ -25,7 +25,7 @@ UiModule::UiModule() = default;
 UiModule::~UiModule() {
     if (watching_) SDL_DelEventWatch(&UiModule::eventWatch, this);
     // GL objects can only be deleted while the context lives; at exit it may be gone already.
-    if (renderer_ && !SDL_GL_GetCurrentContext()) (void)renderer_.release();
+    if (renderer_ && !SDL_GL_GetCurrentContext()) renderer_->forgetGl();
 }
 
 void UiModule::attach(Engine& e) {

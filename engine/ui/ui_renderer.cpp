@@ -149,7 +149,10 @@ struct UiRenderer::Impl {
         shapes[1] = shapeSprite(ParticleShape::Square);
         shapes[2] = shapeSprite(ParticleShape::Star);
     }
+    bool glAlive = true;
+
     ~Impl() {
+        if (!glAlive) return;
         for (auto& [id, t] : textures) glDeleteTextures(1, &t);
         for (GLuint t : pages) glDeleteTextures(1, &t);
         glDeleteTextures(1, &white);
@@ -432,6 +435,10 @@ struct UiRenderer::Impl {
 
 UiRenderer::UiRenderer() : impl_(std::make_unique<Impl>()) {}
 UiRenderer::~UiRenderer() = default;
+
+void UiRenderer::forgetGl() {
+    impl_->glAlive = false;
+}
 
 void UiRenderer::drawCanvases(const UiLayout& layout, int width, int height) {
     Impl& r = *impl_;

@@ -19,6 +19,8 @@ class UiRenderer {
     // 3D particle effects of the scenes, as billboards facing the camera.
     void drawWorldParticles(Engine& engine, const FrameView& view);
     void drawCanvases(const UiLayout& layout, int framebufferWidth, int framebufferHeight);
+    // The GL context is gone: free only the memory, not the GL objects.
+    void forgetGl();
 
   private:
     struct Impl;
