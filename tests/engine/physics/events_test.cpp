@@ -121,6 +121,31 @@ TEST_F(PhysicsTest, ColliderTurnedIntoATriggerStopsHoldingThings) {
     EXPECT_EQ(log->count("enter"), 1);
 }
 
+// Puts away whatever enters it, like the game's catch volumes.
+class Catcher : public engine::Component {
+  public:
+    int caught = 0;
+    void onTriggerEnter(const engine::Contact& c) override {
+        c.object->setActive(false);
+        ++caught;
+    }
+};
+
+TEST_F(PhysicsTest, HandlersMayDeactivateWhatTheyTouch) {
+    SceneObject* zone = box("Chute", {0, 0, 0}, {4, 1, 4}, 0);
+    zone->getComponent<BoxCollider>()->isTrigger = true;
+    auto* catcher = zone->addComponent<Catcher>();
+    std::vector<SceneObject*> prizes;
+    for (int i = 0; i < 3; ++i) prizes.push_back(ball("Prize", {float(i) - 1, 2, 0}, 0.3f, 1));
+    seconds(1);
+    EXPECT_EQ(catcher->caught, 3) << "all entered in one tick, all delivered";
+    for (SceneObject* p : prizes) EXPECT_FALSE(p->activeSelf());
+    prizes[0]->setPosition({0, 2, 0});
+    prizes[0]->setActive(true);
+    seconds(1);
+    EXPECT_EQ(catcher->caught, 4) << "caught again after coming back";
+}
+
 TEST_F(PhysicsTest, DisabledColliderLeavesItsCompound) {
     floor();
     SceneObject* root = object("Table", {0, 2, 0});
