@@ -34,7 +34,8 @@ std::optional<StageChoice> parseStageFlag(std::string_view text) {
 
 engine::GameSetup makeGameSetup() {
     engine::GameSetup setup;
-    setup.firstScene = "MenuScene";
+    // The menus are not built yet: the game opens on the cabinet.
+    setup.firstScene = "GameScene";
     setup.registerTypes = registerGameTypes;
     setup.gameFlags["stage"] = true;
     setup.configure = [](engine::Engine&, const engine::AppOptions& options) {
