@@ -34,8 +34,7 @@ std::optional<StageChoice> parseStageFlag(std::string_view text) {
 
 engine::GameSetup makeGameSetup() {
     engine::GameSetup setup;
-    // The menus are not built yet: the game opens on the cabinet.
-    setup.firstScene = "GameScene";
+    setup.firstScene = "MenuScene";
     setup.registerTypes = registerGameTypes;
     setup.gameFlags["stage"] = true;
     setup.configure = [](engine::Engine&, const engine::AppOptions& options) {

@@ -27,6 +27,7 @@
 #include "game/armHandManager.h"
 #include "game/armManager.h"
 #include "game/demo/DemoCounter.h"
+#include "game/demo/StageShortcut.h"
 
 namespace game {
 
@@ -34,6 +35,7 @@ void registerGameTypes() {
     [[maybe_unused]] auto& r = engine::Registry::get();
     // Each game class registers itself here: ClassName::registerType(r);
     DemoCounter::registerType(r);
+    StageShortcut::registerType(r);
     DebugManager::registerType(r);
     ItemManager::registerType(r);
     ItemDataManger::registerType(r);

@@ -13,7 +13,9 @@ void DemoCounter::AddMany(int times) {
     for (int i = 0; i < times; ++i) Press();
 }
 
-void DemoCounter::onUpdate() { ++framesSeen; }
+void DemoCounter::onUpdate() {
+    ++framesSeen;
+}
 
 void DemoCounter::registerType(engine::Registry& r) {
     r.add<DemoCounter>("DemoCounter")

@@ -6,7 +6,7 @@
 namespace game {
 
 class DemoCounter : public engine::Component {
-public:
+  public:
     int count = 0;
     int step = 1;
     std::string label;
