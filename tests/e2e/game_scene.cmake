@@ -29,6 +29,6 @@ if(GS_XVFB_RUN AND TARGET test_engine_render_gl)
       COMMAND ${GS_XVFB_RUN} -a -s "-screen 0 1080x2340x24" sh -c
         "rm -f \"$3\" && \"$1\" --scene GameScene --stage free:0 --screen 540x1170 $4 $5 --screenshot \"$3\" --frames 90 && CLAW_DEMO_PNG=\"$3\" \"$2\" --gtest_filter=DemoScreenshot.*"
         game_scene $<TARGET_FILE:clawcabinet> $<TARGET_FILE:test_engine_render_gl> ${png} ${script})
-    set_tests_properties(game_scene_${view}_screenshot PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+    set_tests_properties(game_scene_${view}_screenshot PROPERTIES ENVIRONMENT "${CLAW_WINDOW_TEST_ENV}")
   endforeach()
 endif()

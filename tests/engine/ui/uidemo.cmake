@@ -15,6 +15,6 @@ if(XVFB_RUN AND TARGET test_engine_render_gl)
              COMMAND ${XVFB_RUN} -a -s "-screen 0 1080x2340x24" sh -c
                      "rm -f \"$3\" && \"$1\" --scene UIDemo --screen $4 --screenshot \"$3\" --frames 60 && CLAW_DEMO_PNG=\"$3\" \"$2\" --gtest_filter=DemoScreenshot.*"
                      uidemo $<TARGET_FILE:clawcabinet> $<TARGET_FILE:test_engine_render_gl> ${png} ${size})
-    set_tests_properties(uidemo_screenshot_${size} PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+    set_tests_properties(uidemo_screenshot_${size} PROPERTIES ENVIRONMENT "${CLAW_WINDOW_TEST_ENV}")
   endforeach()
 endif()
