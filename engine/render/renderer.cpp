@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <string>
 
 #include "engine/core/engine.h"
 #include "engine/platform/gl_context.h"
@@ -34,16 +35,64 @@ geometry::PrimitiveDesc withDetailFor(geometry::PrimitiveDesc d, const glm::mat4
               : extent < 2.5f ? 24
                               : 32;
     d.detail = std::min(d.detail, lod);
+    if (d.shape == geometry::Shape::RoundedBox) {
+        // A rounded box's segments go into its edges, so their radius decides: four segments
+        // per quarter turn keep a small edge round, and the flat faces need none.
+        float r = scale * d.radius;
+        d.detail = std::min(d.detail, r < 0.35f ? 16 : r < 0.8f ? 24 : 32);
+    }
     return d;
+}
+
+// A box much thinner than it is wide.
+bool isThinPane(const geometry::PrimitiveDesc& d) {
+    if (d.shape != geometry::Shape::Box && d.shape != geometry::Shape::RoundedBox) return false;
+    glm::vec3 e = glm::abs(d.size);
+    float lo = std::min({e.x, e.y, e.z});
+    float mid = e.x + e.y + e.z - lo - std::max({e.x, e.y, e.z});
+    return lo <= 0.1f * mid;
 }
 
 }  // namespace
 
 Renderer::Renderer() : context_(liveGlContext()) {
-    litProgram_ = shaders::buildProgram(shaders::kLitVertex, shaders::kLitFragment, "lit");
+    for (int m = 0; m < kMaterials; ++m) {
+        for (int s = 0; s < 2; ++s) {
+            std::string defines = "#define MATERIAL " + std::to_string(m) + "\n#define SHADOWS " +
+                                  std::to_string(s) + "\n";
+            LitProgram& lp = lit_[m][s];
+            lp.id = shaders::buildProgram(shaders::kLitVertex, shaders::kLitFragment, "lit",
+                                          defines.c_str());
+            if (!lp.id) continue;
+            lp.model = loc(lp.id, "uModel");
+            lp.normalMat = loc(lp.id, "uNormalMat");
+            lp.color = loc(lp.id, "uColor");
+            lp.viewProj = loc(lp.id, "uViewProj");
+            lp.lightViewProj = loc(lp.id, "uLightViewProj");
+            lp.eye = loc(lp.id, "uEye");
+            lp.lightDir = loc(lp.id, "uLightDir");
+            lp.lightColor = loc(lp.id, "uLightColor");
+            lp.shadowStrength = loc(lp.id, "uShadowStrength");
+            lp.shadowSpread = loc(lp.id, "uShadowSpread");
+            lp.normalOffset = loc(lp.id, "uNormalOffset");
+            lp.sky = loc(lp.id, "uSky");
+            lp.ground = loc(lp.id, "uGround");
+            lp.rim = loc(lp.id, "uRim");
+            lp.exposure = loc(lp.id, "uExposure");
+            lp.shadowMap = loc(lp.id, "uShadowMap");
+            lp.paneFaces = loc(lp.id, "uPaneFaces");
+            // The shadow map always sits on unit 0.
+            glUseProgram(lp.id);
+            glUniform1i(lp.shadowMap, 0);
+        }
+    }
+    glUseProgram(0);
     depthProgram_ = shaders::buildProgram(shaders::kDepthVertex, shaders::kDepthFragment, "depth");
+    depthMvp_ = loc(depthProgram_, "uMvp");
     backgroundProgram_ = shaders::buildProgram(shaders::kBackgroundVertex,
                                                shaders::kBackgroundFragment, "background");
+    backgroundTop_ = loc(backgroundProgram_, "uTop");
+    backgroundBottom_ = loc(backgroundProgram_, "uBottom");
     glGenVertexArrays(1, &emptyVao_);
 }
 
@@ -57,7 +106,8 @@ Renderer::~Renderer() {
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     glDeleteVertexArrays(1, &emptyVao_);
-    glDeleteProgram(litProgram_);
+    for (auto& row : lit_)
+        for (LitProgram& lp : row) glDeleteProgram(lp.id);
     glDeleteProgram(depthProgram_);
     glDeleteProgram(backgroundProgram_);
 }
@@ -130,10 +180,10 @@ void Renderer::ensureShadowMap(int size) {
                  GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
-    float border[] = {1, 1, 1, 1};
-    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+    // The light's box leaves a margin around every caster, so the edge texels hold the far
+    // depth and clamping to them lights what lies outside, without a border colour to look up.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
@@ -185,12 +235,11 @@ glm::mat4 Renderer::shadowPass(const std::vector<DrawItem>& items, const Light& 
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(depthProgram_);
-    GLint mvpLoc = loc(depthProgram_, "uMvp");
     for (const DrawItem& it : items) {
         if (!it.castShadows) continue;
         const GpuMesh& m = mesh(it.shape);
         glm::mat4 mvp = lightViewProj * it.model;
-        glUniformMatrix4fv(mvpLoc, 1, GL_FALSE, glm::value_ptr(mvp));
+        glUniformMatrix4fv(depthMvp_, 1, GL_FALSE, glm::value_ptr(mvp));
         glBindVertexArray(m.vao);
         glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
         ++drawCalls_;
@@ -230,7 +279,10 @@ void Renderer::render(Engine& engine, const Camera& camera, GLuint fbo, int widt
 void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
                     const RenderSettings& settings, GLuint fbo, int width, int height) {
     drawCalls_ = 0;
-    if (!litProgram_ || !depthProgram_ || !backgroundProgram_) return;
+    if (!depthProgram_ || !backgroundProgram_) return;
+    for (auto& row : lit_)
+        for (LitProgram& lp : row)
+            if (!lp.id) return;
     GLint previousFbo = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousFbo);
 
@@ -238,14 +290,28 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
     glm::mat4 lightViewProj(1.0f);
     if (shadows) {
         ensureShadowMap(settings.shadowMapSize);
-        lightViewProj = shadowPass(items, light_);
+        // From clip space to the shadow map's [0, 1] texture and depth range.
+        glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) *
+                         glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+        lightViewProj = bias * shadowPass(items, light_);
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // The background gradient covers every pixel, so colour needs no clear; drawn first with no
+    // depth test it costs a plain fill.
+    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glUseProgram(backgroundProgram_);
+    glUniform3fv(backgroundTop_, 1, glm::value_ptr(settings.backgroundTop));
+    glUniform3fv(backgroundBottom_, 1, glm::value_ptr(settings.backgroundBottom));
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls_;
+    glDepthMask(GL_TRUE);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -254,41 +320,46 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
 
-    GLuint p = litProgram_;
-    glUseProgram(p);
+    // What stays the same for the whole frame goes to every program once.
     glm::mat4 viewProj = view.projection * view.view;
-    glUniformMatrix4fv(loc(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniformMatrix4fv(loc(p, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
-    glUniform3fv(loc(p, "uEye"), 1, glm::value_ptr(view.eye));
     glm::vec3 dir = glm::normalize(light_.direction);
-    glUniform3fv(loc(p, "uLightDir"), 1, glm::value_ptr(dir));
     glm::vec3 lightColor = toLinear(light_.color) * light_.intensity;
-    glUniform3fv(loc(p, "uLightColor"), 1, glm::value_ptr(lightColor));
-    glUniform1f(loc(p, "uShadowStrength"), light_.strength);
-    glUniform1f(loc(p, "uShadowSpread"), light_.softness / float(std::max(shadowSize_, 1)));
-    glUniform1i(loc(p, "uHasShadow"), shadows ? 1 : 0);
-    glUniform1f(loc(p, "uNormalOffset"), shadows ? 0.02f : 0.0f);
-    glUniform3fv(loc(p, "uSky"), 1,
-                 glm::value_ptr(toLinear(settings.ambientSky) * settings.ambientIntensity));
-    glUniform3fv(loc(p, "uGround"), 1,
-                 glm::value_ptr(toLinear(settings.ambientGround) * settings.ambientIntensity));
-    glUniform3fv(loc(p, "uRim"), 1,
-                 glm::value_ptr(toLinear(settings.rimColor) * settings.rimIntensity));
-    glUniform1f(loc(p, "uExposure"), settings.exposure);
+    glm::vec3 sky = toLinear(settings.ambientSky) * settings.ambientIntensity;
+    glm::vec3 ground = toLinear(settings.ambientGround) * settings.ambientIntensity;
+    glm::vec3 rim = toLinear(settings.rimColor) * settings.rimIntensity;
+    const int s = shadows ? 1 : 0;
+    for (auto& row : lit_) {
+        const LitProgram& lp = row[s];
+        glUseProgram(lp.id);
+        glUniformMatrix4fv(lp.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniformMatrix4fv(lp.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+        glUniform3fv(lp.eye, 1, glm::value_ptr(view.eye));
+        glUniform3fv(lp.lightDir, 1, glm::value_ptr(dir));
+        glUniform3fv(lp.lightColor, 1, glm::value_ptr(lightColor));
+        glUniform1f(lp.shadowStrength, light_.strength);
+        glUniform1f(lp.shadowSpread, light_.softness / float(std::max(shadowSize_, 1)));
+        glUniform1f(lp.normalOffset, shadows ? 0.02f : 0.0f);
+        glUniform3fv(lp.sky, 1, glm::value_ptr(sky));
+        glUniform3fv(lp.ground, 1, glm::value_ptr(ground));
+        glUniform3fv(lp.rim, 1, glm::value_ptr(rim));
+        glUniform1f(lp.exposure, settings.exposure);
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);
-    glUniform1i(loc(p, "uShadowMap"), 0);
-    GLint modelLoc = loc(p, "uModel"), normalLoc = loc(p, "uNormalMat");
-    GLint colorLoc = loc(p, "uColor"), materialLoc = loc(p, "uMaterial");
 
+    const LitProgram* current = nullptr;
     auto drawOne = [&](const DrawItem& it) {
+        const LitProgram& lp = lit_[std::clamp(int(it.material), 0, kMaterials - 1)][s];
+        if (current != &lp) {
+            glUseProgram(lp.id);
+            current = &lp;
+        }
         const GpuMesh& m = mesh(it.shape);
         glm::mat3 normalMat = glm::inverseTranspose(glm::mat3(it.model));
-        glUniformMatrix4fv(modelLoc, 1, GL_FALSE, glm::value_ptr(it.model));
-        glUniformMatrix3fv(normalLoc, 1, GL_FALSE, glm::value_ptr(normalMat));
+        glUniformMatrix4fv(lp.model, 1, GL_FALSE, glm::value_ptr(it.model));
+        glUniformMatrix3fv(lp.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
         glm::vec4 linear(toLinear(glm::vec3(it.color)), it.color.a);
-        glUniform4fv(colorLoc, 1, glm::value_ptr(linear));
-        glUniform1i(materialLoc, int(it.material));
+        glUniform4fv(lp.color, 1, glm::value_ptr(linear));
         glBindVertexArray(m.vao);
         glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
         ++drawCalls_;
@@ -307,29 +378,30 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
     });
     for (const DrawItem* it : opaque) drawOne(*it);
 
-    // The background gradient fills what no surface covered (it sits on the far plane).
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glUseProgram(backgroundProgram_);
-    glUniform3fv(loc(backgroundProgram_, "uTop"), 1, glm::value_ptr(settings.backgroundTop));
-    glUniform3fv(loc(backgroundProgram_, "uBottom"), 1, glm::value_ptr(settings.backgroundBottom));
-    glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++drawCalls_;
-    glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LESS);
-    glUseProgram(p);
-
     if (!glass.empty()) {
-        // Far to near; panes are thin, so both faces go in one pass.
+        // Far to near, both faces in one pass.
         std::stable_sort(glass.begin(), glass.end(), [&](const DrawItem* a, const DrawItem* b) {
             return distance(a) > distance(b);
         });
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (const DrawItem* it : glass) drawOne(*it);
+        const LitProgram& glassProgram = lit_[int(Material::Glass)][s];
+        for (const DrawItem* it : glass) {
+            // A thin pane's back face lies right behind its front face and shades the same, so
+            // the front face alone, with both faces' opacity, looks alike at half the fill.
+            bool pane = isThinPane(it->shape);
+            if (pane)
+                glEnable(GL_CULL_FACE);
+            else
+                glDisable(GL_CULL_FACE);
+            if (current != &glassProgram) {
+                glUseProgram(glassProgram.id);
+                current = &glassProgram;
+            }
+            glUniform1f(glassProgram.paneFaces, pane ? 2.0f : 1.0f);
+            drawOne(*it);
+        }
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

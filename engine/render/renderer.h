@@ -70,9 +70,21 @@ class Renderer {
     void ensureShadowMap(int size);
     glm::mat4 shadowPass(const std::vector<DrawItem>& items, const Light& light);
 
+    // One lit program per material and shadow setting, with its uniform locations.
+    struct LitProgram {
+        GLuint id = 0;
+        GLint model = -1, normalMat = -1, color = -1, viewProj = -1, lightViewProj = -1;
+        GLint eye = -1, lightDir = -1, lightColor = -1, shadowStrength = -1, shadowSpread = -1;
+        GLint normalOffset = -1, sky = -1, ground = -1, rim = -1, exposure = -1, shadowMap = -1;
+        GLint paneFaces = -1;
+    };
+    static constexpr int kMaterials = 4;
+
     using MeshKey = std::tuple<int, float, float, float, float, int>;
     std::map<MeshKey, GpuMesh> meshes_;
-    GLuint litProgram_ = 0, depthProgram_ = 0, backgroundProgram_ = 0;
+    LitProgram lit_[kMaterials][2];
+    GLuint depthProgram_ = 0, backgroundProgram_ = 0;
+    GLint depthMvp_ = -1, backgroundTop_ = -1, backgroundBottom_ = -1;
     GLuint emptyVao_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;

@@ -27,37 +27,47 @@ void main() {
 }
 )";
 
+// Built once per material (MATERIAL 0 matte, 1 plastic, 2 metal, 3 glass) and with SHADOWS 0/1,
+// so no fragment pays for branches or for another material's lighting.
 const char* const kLitFragment = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vLight;
 out vec4 fragColor;
 uniform vec4 uColor;        // linear, alpha for glass
-uniform int uMaterial;      // 0 matte, 1 plastic, 2 metal, 3 glass
 uniform vec3 uEye;
 uniform vec3 uLightDir;     // the way the light travels
 uniform vec3 uLightColor;   // linear, times intensity
 uniform float uShadowStrength;
 uniform float uShadowSpread;  // in shadow-map uv
-uniform int uHasShadow;
 uniform sampler2DShadow uShadowMap;
 uniform vec3 uSky;
 uniform vec3 uGround;
 uniform vec3 uRim;
 uniform float uExposure;
+uniform float uPaneFaces;   // glass: 2 when one face stands for both faces of a thin pane
 
 float shadowFactor() {
-    if (uHasShadow == 0) return 1.0;
-    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
-    if (p.z >= 1.0) return 1.0;
+#if SHADOWS
+    // The light is orthographic and its matrix already maps to [0, 1]; past the far plane
+    // counts as lit, like the border.
+    vec3 p = vec3(vLight.xy, min(vLight.z, 1.0));
     // Four bilinear compares: soft edges at little cost.
     float s = texture(uShadowMap, p + vec3(-uShadowSpread, -uShadowSpread, 0.0));
     s += texture(uShadowMap, p + vec3( uShadowSpread, -uShadowSpread, 0.0));
     s += texture(uShadowMap, p + vec3(-uShadowSpread,  uShadowSpread, 0.0));
     s += texture(uShadowMap, p + vec3( uShadowSpread,  uShadowSpread, 0.0));
     return mix(1.0, s * 0.25, uShadowStrength);
+#else
+    return 1.0;
+#endif
 }
 
+// Integer powers by squaring: exact, and far cheaper than pow() in a software rasteriser.
+float pow8(float x) { x *= x; x *= x; return x * x; }
+float pow64(float x) { x = pow8(x); return pow8(x); }
+
+#if MATERIAL == 2
 vec3 environment(vec3 r) {
     // A bright studio for chrome: a white ceiling, a dark band at the horizon, the floor below.
     float up = r.y;
@@ -66,43 +76,56 @@ vec3 environment(vec3 r) {
     env *= mix(0.25, 1.0, smoothstep(0.02, 0.3, abs(up)));
     return env;
 }
+#endif
 
 void main() {
     vec3 n = normalize(vNormal);
+#if MATERIAL == 3
+    // Glass is drawn from both sides.
     if (!gl_FrontFacing) n = -n;
+#endif
     vec3 v = normalize(uEye - vWorld);
-    vec3 l = -normalize(uLightDir);
+    vec3 l = -uLightDir;
     vec3 h = normalize(l + v);
     vec3 base = uColor.rgb;
     float ndl = max(dot(n, l), 0.0);
     float ndv = max(dot(n, v), 0.0);
-    float shadow = shadowFactor();
+    float ndh = max(dot(n, h), 0.0);
     vec3 hemi = mix(uGround, uSky, n.y * 0.5 + 0.5);
     float k = 1.0 - ndv;
     float k2 = k * k;
     float fresnel = k2 * k2 * k;
     vec3 rim = uRim * (k2 * k);
-    vec3 color;
     float alpha = 1.0;
-    if (uMaterial == 2) {
-        vec3 r = reflect(-v, n);
-        vec3 f0 = mix(vec3(0.75), base, 0.45);
-        vec3 spec = f0 + (1.0 - f0) * fresnel;
-        float hl = pow(max(dot(n, h), 0.0), 96.0) * 3.0;
-        color = base * 0.15 * (hemi + ndl * shadow * uLightColor)
-              + spec * (environment(r) + hl * shadow * uLightColor);
-    } else if (uMaterial == 3) {
-        float hl = pow(max(dot(n, h), 0.0), 128.0) * 2.0;
-        color = base * hemi * 0.6 + (vec3(0.9) * fresnel + hl * uLightColor) + rim;
-        alpha = clamp(uColor.a + fresnel * 0.7 + hl, 0.0, 1.0);
-    } else {
-        float ks = uMaterial == 1 ? 0.35 : 0.04;
-        float power = uMaterial == 1 ? 64.0 : 8.0;
-        float hl = pow(max(dot(n, h), 0.0), power) * ks * (power + 8.0) / 25.0;
-        color = base * (hemi + ndl * shadow * uLightColor)
-              + hl * shadow * uLightColor + rim * (uMaterial == 1 ? 1.0 : 0.5)
-              + (uMaterial == 1 ? fresnel * 0.15 * hemi : vec3(0.0));
-    }
+#if MATERIAL == 2
+    float shadow = shadowFactor();
+    vec3 r = reflect(-v, n);
+    vec3 f0 = mix(vec3(0.75), base, 0.45);
+    vec3 spec = f0 + (1.0 - f0) * fresnel;
+    float n32 = pow8(ndh);
+    n32 *= n32;
+    n32 *= n32;
+    float hl = n32 * n32 * n32 * 3.0;
+    vec3 color = base * 0.15 * (hemi + ndl * shadow * uLightColor)
+               + spec * (environment(r) + hl * shadow * uLightColor);
+#elif MATERIAL == 3
+    float n64 = pow64(ndh);
+    float hl = n64 * n64 * 2.0;
+    vec3 color = base * hemi * 0.6 + (vec3(0.9) * fresnel + hl * uLightColor) + rim;
+    alpha = clamp(uColor.a + fresnel * 0.7 + hl, 0.0, 1.0);
+    // Both faces of a thin pane shade alike: blending one twice is 1 - (1 - a)^2.
+    alpha *= 1.0 + (uPaneFaces - 1.0) * (1.0 - alpha);
+#elif MATERIAL == 1
+    float shadow = shadowFactor();
+    float hl = pow64(ndh) * (0.35 * 72.0 / 25.0);
+    vec3 color = base * (hemi + ndl * shadow * uLightColor)
+               + hl * shadow * uLightColor + rim + fresnel * 0.15 * hemi;
+#else
+    float shadow = shadowFactor();
+    float hl = pow8(ndh) * (0.04 * 16.0 / 25.0);
+    vec3 color = base * (hemi + ndl * shadow * uLightColor)
+               + hl * shadow * uLightColor + rim * 0.5;
+#endif
     color *= uExposure;
     // Gentle roll-off of highlights, then back to sRGB.
     color = color / (1.0 + max(max(color.r, color.g), color.b) * 0.15);
@@ -141,9 +164,14 @@ void main() {
 )";
 
 namespace {
-GLuint compile(GLenum type, const char* src, const char* label) {
+GLuint compile(GLenum type, const char* src, const char* defines, const char* label) {
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
+    // Defines go right after the #version line, which must come first.
+    std::string text(src);
+    std::size_t eol = text.find('\n');
+    text.insert(eol == std::string::npos ? text.size() : eol + 1, defines);
+    const char* all = text.c_str();
+    glShaderSource(s, 1, &all, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -158,9 +186,10 @@ GLuint compile(GLenum type, const char* src, const char* label) {
 }
 }  // namespace
 
-GLuint buildProgram(const char* vertex, const char* fragment, const char* label) {
-    GLuint vs = compile(GL_VERTEX_SHADER, vertex, label);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, label);
+GLuint buildProgram(const char* vertex, const char* fragment, const char* label,
+                    const char* defines) {
+    GLuint vs = compile(GL_VERTEX_SHADER, vertex, defines, label);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, defines, label);
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
         if (fs) glDeleteShader(fs);

@@ -11,7 +11,9 @@ extern const char* const kDepthFragment;
 extern const char* const kBackgroundVertex;
 extern const char* const kBackgroundFragment;
 
-// Compiles and links; on failure logs the compiler's message and returns 0.
-GLuint buildProgram(const char* vertex, const char* fragment, const char* label);
+// Compiles and links with the given #define lines; on failure logs the compiler's message and
+// returns 0.
+GLuint buildProgram(const char* vertex, const char* fragment, const char* label,
+                    const char* defines = "");
 
 }  // namespace engine::shaders
