@@ -172,6 +172,7 @@ const Renderer::GpuMesh& Renderer::mesh(const geometry::PrimitiveDesc& d) {
 void Renderer::ensureShadowMap(int size) {
     if (shadowTex_ && size == shadowSize_) return;
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+    shadowSignature_.clear();
     if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
     shadowSize_ = size;
     glGenTextures(1, &shadowTex_);
@@ -225,13 +226,30 @@ glm::mat4 Renderer::shadowPass(const std::vector<DrawItem>& items, const Light& 
     glm::mat4 proj = glm::ortho(lo.x, hi.x, lo.y, hi.y, -hi.z, -lo.z);
     glm::mat4 lightViewProj = proj * lightView;
 
+    // The map only changes when a caster or the light does; a still scene keeps the last one.
+    const float* lvp = glm::value_ptr(lightViewProj);
+    std::vector<float> signature(lvp, lvp + 16);
+    for (const DrawItem& it : items) {
+        if (!it.castShadows) continue;
+        const geometry::PrimitiveDesc& d = it.shape;
+        signature.insert(signature.end(),
+                         {float(d.shape), d.size.x, d.size.y, d.size.z, d.radius, float(d.detail)});
+        const float* m = glm::value_ptr(it.model);
+        signature.insert(signature.end(), m, m + 16);
+    }
+    if (signature == shadowSignature_) return lightViewProj;
+    shadowSignature_ = std::move(signature);
+
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, shadowSize_, shadowSize_);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
-    glDisable(GL_CULL_FACE);
+    // Closed shapes: the faces turned to the light are the nearest, so the others can go.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(depthProgram_);
@@ -312,6 +330,9 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++drawCalls_;
     glDepthMask(GL_TRUE);
+    // A software rasteriser starts on what it has been given at a flush, so flushing early lets
+    // it fill while the rest is still being submitted.
+    glFlush();
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -376,7 +397,19 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
     std::stable_sort(opaque.begin(), opaque.end(), [&](const DrawItem* a, const DrawItem* b) {
         return distance(a) < distance(b);
     });
-    for (const DrawItem* it : opaque) drawOne(*it);
+    // Handed over in thirds, for the same reason as the flush above.
+    std::size_t triangles = 0, sent = 0;
+    for (const DrawItem* it : opaque) triangles += std::size_t(mesh(it->shape).count / 3);
+    const std::size_t batches = 3;
+    std::size_t nextFlush = triangles / batches;
+    for (const DrawItem* it : opaque) {
+        drawOne(*it);
+        sent += std::size_t(mesh(it->shape).count / 3);
+        if (sent >= nextFlush && nextFlush < triangles) {
+            glFlush();
+            nextFlush += triangles / batches;
+        }
+    }
 
     if (!glass.empty()) {
         // Far to near, both faces in one pass.

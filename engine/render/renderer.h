@@ -88,6 +88,7 @@ class Renderer {
     GLuint emptyVao_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
+    std::vector<float> shadowSignature_;  // what the shadow map holds now
     int drawCalls_ = 0;
     std::uint64_t context_ = 0;
     Light light_;

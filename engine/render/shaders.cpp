@@ -52,11 +52,12 @@ float shadowFactor() {
     // The light is orthographic and its matrix already maps to [0, 1]; past the far plane
     // counts as lit, like the border.
     vec3 p = vec3(vLight.xy, min(vLight.z, 1.0));
-    // Four bilinear compares: soft edges at little cost.
-    float s = texture(uShadowMap, p + vec3(-uShadowSpread, -uShadowSpread, 0.0));
-    s += texture(uShadowMap, p + vec3( uShadowSpread, -uShadowSpread, 0.0));
-    s += texture(uShadowMap, p + vec3(-uShadowSpread,  uShadowSpread, 0.0));
-    s += texture(uShadowMap, p + vec3( uShadowSpread,  uShadowSpread, 0.0));
+    // Four bilinear compares: soft edges at little cost. The map has one level, so asking for it
+    // spares working out derivatives.
+    float s = textureLod(uShadowMap, p + vec3(-uShadowSpread, -uShadowSpread, 0.0), 0.0);
+    s += textureLod(uShadowMap, p + vec3( uShadowSpread, -uShadowSpread, 0.0), 0.0);
+    s += textureLod(uShadowMap, p + vec3(-uShadowSpread,  uShadowSpread, 0.0), 0.0);
+    s += textureLod(uShadowMap, p + vec3( uShadowSpread,  uShadowSpread, 0.0), 0.0);
     return mix(1.0, s * 0.25, uShadowStrength);
 #else
     return 1.0;
