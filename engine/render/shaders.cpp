@@ -52,13 +52,13 @@ float shadowFactor() {
     // The light is orthographic and its matrix already maps to [0, 1]; past the far plane
     // counts as lit, like the border.
     vec3 p = vec3(vLight.xy, min(vLight.z, 1.0));
-    // Four bilinear compares: soft edges at little cost. The map has one level, so asking for it
-    // spares working out derivatives.
-    float s = textureLod(uShadowMap, p + vec3(-uShadowSpread, -uShadowSpread, 0.0), 0.0);
-    s += textureLod(uShadowMap, p + vec3( uShadowSpread, -uShadowSpread, 0.0), 0.0);
-    s += textureLod(uShadowMap, p + vec3(-uShadowSpread,  uShadowSpread, 0.0), 0.0);
-    s += textureLod(uShadowMap, p + vec3( uShadowSpread,  uShadowSpread, 0.0), 0.0);
-    return mix(1.0, s * 0.25, uShadowStrength);
+    // Two bilinear compares on a diagonal that turns a quarter between neighbouring pixels:
+    // across each 2x2 block the four taps average out round, at half the lookups. The map has
+    // one level, so asking for it spares working out derivatives.
+    float flip = fract((gl_FragCoord.x + gl_FragCoord.y) * 0.5) * 4.0 - 1.0;
+    vec3 o = vec3(uShadowSpread, uShadowSpread * flip, 0.0);
+    float s = textureLod(uShadowMap, p + o, 0.0) + textureLod(uShadowMap, p - o, 0.0);
+    return mix(1.0, s * 0.5, uShadowStrength);
 #else
     return 1.0;
 #endif
@@ -130,7 +130,11 @@ void main() {
     color *= uExposure;
     // Gentle roll-off of highlights, then back to sRGB.
     color = color / (1.0 + max(max(color.r, color.g), color.b) * 0.15);
-    fragColor = vec4(pow(clamp(color, 0.0, 1.0), vec3(1.0 / 2.2)), alpha);
+    // x^(1/2.2) from two square roots, within half a step of 8-bit output: pow() costs a log and
+    // an exp per channel in a software rasteriser.
+    vec3 c = clamp(color, 0.0, 1.0);
+    vec3 s = sqrt(c);
+    fragColor = vec4(0.0735 * sqrt(s) + 0.9975 * s - 0.0710 * c, alpha);
 }
 )";
 
