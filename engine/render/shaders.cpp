@@ -16,13 +16,13 @@ uniform mat4 uLightViewProj;
 uniform float uNormalOffset;
 out vec3 vWorld;
 out vec3 vNormal;
-out vec4 vLight;
+out vec3 vLight;
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
     vNormal = normalize(uNormalMat * aNormal);
     // Offsetting along the normal keeps shadow acne off curved surfaces.
-    vLight = uLightViewProj * vec4(w.xyz + vNormal * uNormalOffset, 1.0);
+    vLight = (uLightViewProj * vec4(w.xyz + vNormal * uNormalOffset, 1.0)).xyz;
     gl_Position = uViewProj * w;
 }
 )";
@@ -32,7 +32,7 @@ void main() {
 const char* const kLitFragment = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
-in vec4 vLight;
+in vec3 vLight;
 out vec4 fragColor;
 uniform vec4 uColor;        // linear, alpha for glass
 uniform vec3 uEye;
@@ -49,7 +49,7 @@ uniform float uPaneFaces;   // glass: 2 when one face stands for both faces of a
 
 float shadowFactor() {
 #if SHADOWS
-    // The light is orthographic and its matrix already maps to [0, 1]; past the far plane
+    // The light is orthographic (w is 1) and its matrix maps to [0, 1] already; past the far plane
     // counts as lit, like the border.
     vec3 p = vec3(vLight.xy, min(vLight.z, 1.0));
     // Two bilinear compares on a diagonal that turns a quarter between neighbouring pixels:
@@ -129,7 +129,7 @@ void main() {
 #endif
     color *= uExposure;
     // Gentle roll-off of highlights, then back to sRGB.
-    color = color / (1.0 + max(max(color.r, color.g), color.b) * 0.15);
+    color *= 1.0 / (1.0 + max(max(color.r, color.g), color.b) * 0.15);
     // x^(1/2.2) from two square roots, within half a step of 8-bit output: pow() costs a log and
     // an exp per channel in a software rasteriser.
     vec3 c = clamp(color, 0.0, 1.0);
