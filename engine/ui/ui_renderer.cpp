@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_module.h"
+#include "engine/render/shaders.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/glyph_atlas.h"
@@ -49,20 +50,6 @@ struct Vertex {
     glm::vec2 uv;
     glm::vec4 color;
 };
-
-GLuint compile(GLenum kind, const char* src) {
-    GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        logLine(std::string("UI shader: ") + log);
-    }
-    return s;
-}
 
 glm::vec4 premul(glm::vec4 c) {
     return {glm::vec3(c) * c.a, c.a};
@@ -122,13 +109,7 @@ struct UiRenderer::Impl {
     std::unordered_map<const void*, CachedText> textCache;
 
     Impl() {
-        program = glCreateProgram();
-        GLuint vs = compile(GL_VERTEX_SHADER, kVertex), fs = compile(GL_FRAGMENT_SHADER, kFragment);
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glLinkProgram(program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
+        program = shaders::buildProgram(kVertex, kFragment, "UI");
         texLoc = glGetUniformLocation(program, "uTex");
         glGenVertexArrays(1, &vao);
         glGenBuffers(1, &vbo);
