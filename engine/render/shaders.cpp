@@ -14,25 +14,78 @@ uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform float uNormalOffset;
+uniform vec4 uColor;
+uniform vec3 uEye;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uRim;
+uniform float uExposure;
+out vec3 vLight;
+#if MATERIAL >= 2
 out vec3 vWorld;
 out vec3 vNormal;
-out vec3 vLight;
+#else
+// Matte and plastic light what does not depend on the exact pixel here, at the corners: on flat
+// faces it is exact, on curved ones the mesh is fine enough, and it is a fraction of the cost.
+out vec3 vAmbient;  // whether or not the light reaches
+out vec3 vDirect;   // what the light adds where nothing shadows it
+#if MATERIAL == 1
+out vec3 vNormal;
+out vec3 vHalf;
+#endif
+#endif
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = normalize(uNormalMat * aNormal);
+    vec3 n = normalize(uNormalMat * aNormal);
     // Offsetting along the normal keeps shadow acne off curved surfaces.
-    vLight = (uLightViewProj * vec4(w.xyz + vNormal * uNormalOffset, 1.0)).xyz;
+    vLight = (uLightViewProj * vec4(w.xyz + n * uNormalOffset, 1.0)).xyz;
     gl_Position = uViewProj * w;
+#if MATERIAL >= 2
+    vWorld = w.xyz;
+    vNormal = n;
+#else
+    vec3 v = normalize(uEye - w.xyz);
+    vec3 l = -uLightDir;
+    vec3 h = normalize(l + v);
+    vec3 base = uColor.rgb;
+    float ndl = max(dot(n, l), 0.0);
+    float k = 1.0 - max(dot(n, v), 0.0);
+    float k3 = k * k * k;
+    vec3 hemi = mix(uGround, uSky, n.y * 0.5 + 0.5);
+#if MATERIAL == 1
+    vAmbient = (base * hemi + uRim * k3 + (k3 * k * k * 0.15) * hemi) * uExposure;
+    vDirect = base * ndl * uLightColor * uExposure;
+    vNormal = n;
+    vHalf = h;
+#else
+    float ndh = max(dot(n, h), 0.0);
+    ndh *= ndh;
+    ndh *= ndh;
+    float hl = ndh * ndh * (0.04 * 16.0 / 25.0);
+    vAmbient = (base * hemi + uRim * (k3 * 0.5)) * uExposure;
+    vDirect = (base * ndl + hl) * uLightColor * uExposure;
+#endif
+#endif
 }
 )";
 
 // Built once per material (MATERIAL 0 matte, 1 plastic, 2 metal, 3 glass) and with SHADOWS 0/1,
 // so no fragment pays for branches or for another material's lighting.
 const char* const kLitFragment = R"(#version 330 core
+in vec3 vLight;
+#if MATERIAL >= 2
 in vec3 vWorld;
 in vec3 vNormal;
-in vec3 vLight;
+#else
+in vec3 vAmbient;
+in vec3 vDirect;
+#if MATERIAL == 1
+in vec3 vNormal;
+in vec3 vHalf;
+#endif
+#endif
 out vec4 fragColor;
 uniform vec4 uColor;        // linear, alpha for glass
 uniform vec3 uEye;
@@ -80,6 +133,8 @@ vec3 environment(vec3 r) {
 #endif
 
 void main() {
+    float alpha = 1.0;
+#if MATERIAL >= 2
     vec3 n = normalize(vNormal);
 #if MATERIAL == 3
     // Glass is drawn from both sides.
@@ -97,7 +152,7 @@ void main() {
     float k2 = k * k;
     float fresnel = k2 * k2 * k;
     vec3 rim = uRim * (k2 * k);
-    float alpha = 1.0;
+#endif
 #if MATERIAL == 2
     float shadow = shadowFactor();
     vec3 r = reflect(-v, n);
@@ -109,6 +164,7 @@ void main() {
     float hl = n32 * n32 * n32 * 3.0;
     vec3 color = base * 0.15 * (hemi + ndl * shadow * uLightColor)
                + spec * (environment(r) + hl * shadow * uLightColor);
+    color *= uExposure;
 #elif MATERIAL == 3
     float n64 = pow64(ndh);
     float hl = n64 * n64 * 2.0;
@@ -116,18 +172,16 @@ void main() {
     alpha = clamp(uColor.a + fresnel * 0.7 + hl, 0.0, 1.0);
     // Both faces of a thin pane shade alike: blending one twice is 1 - (1 - a)^2.
     alpha *= 1.0 + (uPaneFaces - 1.0) * (1.0 - alpha);
-#elif MATERIAL == 1
-    float shadow = shadowFactor();
-    float hl = pow64(ndh) * (0.35 * 72.0 / 25.0);
-    vec3 color = base * (hemi + ndl * shadow * uLightColor)
-               + hl * shadow * uLightColor + rim + fresnel * 0.15 * hemi;
-#else
-    float shadow = shadowFactor();
-    float hl = pow8(ndh) * (0.04 * 16.0 / 25.0);
-    vec3 color = base * (hemi + ndl * shadow * uLightColor)
-               + hl * shadow * uLightColor + rim * 0.5;
-#endif
     color *= uExposure;
+#elif MATERIAL == 1
+    // The highlight is too sharp to interpolate, so it stays per pixel, from the corners' normal
+    // and half vector.
+    float ndh = max(dot(normalize(vNormal), normalize(vHalf)), 0.0);
+    float hl = pow64(ndh) * (0.35 * 72.0 / 25.0);
+    vec3 color = vAmbient + (vDirect + hl * uExposure * uLightColor) * shadowFactor();
+#else
+    vec3 color = vAmbient + vDirect * shadowFactor();
+#endif
     // Gentle roll-off of highlights, then back to sRGB.
     color *= 1.0 / (1.0 + max(max(color.r, color.g), color.b) * 0.15);
     // x^(1/2.2) from two square roots, within half a step of 8-bit output: pow() costs a log and
