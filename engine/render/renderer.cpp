@@ -89,8 +89,9 @@ Renderer::Renderer() : context_(liveGlContext()) {
     glUseProgram(0);
     depthProgram_ = shaders::buildProgram(shaders::kDepthVertex, shaders::kDepthFragment, "depth");
     depthMvp_ = loc(depthProgram_, "uMvp");
-    backgroundProgram_ = shaders::buildProgram(shaders::kBackgroundVertex,
-                                               shaders::kBackgroundFragment, "background");
+    std::string bands = "#define BANDS " + std::to_string(shaders::kBackgroundBands) + "\n";
+    backgroundProgram_ = shaders::buildProgram(
+        shaders::kBackgroundVertex, shaders::kBackgroundFragment, "background", bands.c_str());
     backgroundTop_ = loc(backgroundProgram_, "uTop");
     backgroundBottom_ = loc(backgroundProgram_, "uBottom");
     glGenVertexArrays(1, &emptyVao_);
@@ -320,7 +321,8 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
     // The background gradient covers every pixel, so colour needs no clear; drawn first with no
-    // depth test it costs a plain fill.
+    // depth test it costs a plain fill (drawn after the opaque parts it would cost about the
+    // same in depth tests, and leave the rasteriser idle while they are submitted).
     glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -329,7 +331,7 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
     glUniform3fv(backgroundTop_, 1, glm::value_ptr(settings.backgroundTop));
     glUniform3fv(backgroundBottom_, 1, glm::value_ptr(settings.backgroundBottom));
     glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 2 * (shaders::kBackgroundBands + 1));
     ++drawCalls_;
     glDepthMask(GL_TRUE);
     // A software rasteriser starts on what it has been given at a flush, so flushing early lets

@@ -23,16 +23,20 @@ uniform vec3 uGround;
 uniform vec3 uRim;
 uniform float uExposure;
 out vec3 vLight;
-#if MATERIAL >= 2
+#if MATERIAL == 2
 out vec3 vWorld;
 out vec3 vNormal;
 #else
-// Matte and plastic light what does not depend on the exact pixel here, at the corners: on flat
-// faces it is exact, on curved ones the mesh is fine enough, and it is a fraction of the cost.
+// Matte, plastic and glass light what does not depend on the exact pixel here, at the corners:
+// on flat faces it is exact, on curved ones the mesh is fine enough, and it costs a fraction.
 out vec3 vAmbient;  // whether or not the light reaches
+#if MATERIAL != 3
 out vec3 vDirect;   // what the light adds where nothing shadows it
-#if MATERIAL == 1
-out vec3 vNormal;
+#else
+out float vAlpha;
+#endif
+#if MATERIAL != 0
+out vec3 vNormal;   // with vHalf, for the highlight, too sharp to interpolate
 out vec3 vHalf;
 #endif
 #endif
@@ -42,23 +46,29 @@ void main() {
     // Offsetting along the normal keeps shadow acne off curved surfaces.
     vLight = (uLightViewProj * vec4(w.xyz + n * uNormalOffset, 1.0)).xyz;
     gl_Position = uViewProj * w;
-#if MATERIAL >= 2
+#if MATERIAL == 2
     vWorld = w.xyz;
     vNormal = n;
 #else
     vec3 v = normalize(uEye - w.xyz);
+#if MATERIAL == 3
+    // Glass is seen from both sides: light the side that faces the eye.
+    if (dot(n, v) < 0.0) n = -n;
+#endif
     vec3 l = -uLightDir;
     vec3 h = normalize(l + v);
     vec3 base = uColor.rgb;
     float ndl = max(dot(n, l), 0.0);
     float k = 1.0 - max(dot(n, v), 0.0);
     float k3 = k * k * k;
+    float fresnel = k3 * k * k;
     vec3 hemi = mix(uGround, uSky, n.y * 0.5 + 0.5);
-#if MATERIAL == 1
-    vAmbient = (base * hemi + uRim * k3 + (k3 * k * k * 0.15) * hemi) * uExposure;
+#if MATERIAL == 3
+    vAmbient = (base * hemi * 0.6 + vec3(0.9) * fresnel + uRim * k3) * uExposure;
+    vAlpha = uColor.a + fresnel * 0.7;
+#elif MATERIAL == 1
+    vAmbient = (base * hemi + uRim * k3 + (fresnel * 0.15) * hemi) * uExposure;
     vDirect = base * ndl * uLightColor * uExposure;
-    vNormal = n;
-    vHalf = h;
 #else
     float ndh = max(dot(n, h), 0.0);
     ndh *= ndh;
@@ -67,6 +77,10 @@ void main() {
     vAmbient = (base * hemi + uRim * (k3 * 0.5)) * uExposure;
     vDirect = (base * ndl + hl) * uLightColor * uExposure;
 #endif
+#if MATERIAL != 0
+    vNormal = n;
+    vHalf = h;
+#endif
 #endif
 }
 )";
@@ -74,14 +88,27 @@ void main() {
 // Built once per material (MATERIAL 0 matte, 1 plastic, 2 metal, 3 glass) and with SHADOWS 0/1,
 // so no fragment pays for branches or for another material's lighting.
 const char* const kLitFragment = R"(#version 330 core
+// Neighbours within a 2x2 quad share values through derivatives, which must be the fine ones.
+#ifdef GL_ARB_derivative_control
+#extension GL_ARB_derivative_control : enable
+#define DFDX dFdxFine
+#define DFDY dFdyFine
+#else
+#define DFDX dFdx
+#define DFDY dFdy
+#endif
 in vec3 vLight;
-#if MATERIAL >= 2
+#if MATERIAL == 2
 in vec3 vWorld;
 in vec3 vNormal;
 #else
 in vec3 vAmbient;
+#if MATERIAL != 3
 in vec3 vDirect;
-#if MATERIAL == 1
+#else
+in float vAlpha;
+#endif
+#if MATERIAL != 0
 in vec3 vNormal;
 in vec3 vHalf;
 #endif
@@ -105,13 +132,14 @@ float shadowFactor() {
     // The light is orthographic (w is 1) and its matrix maps to [0, 1] already; past the far plane
     // counts as lit, like the border.
     vec3 p = vec3(vLight.xy, min(vLight.z, 1.0));
-    // Two bilinear compares on a diagonal that turns a quarter between neighbouring pixels:
-    // across each 2x2 block the four taps average out round, at half the lookups. The map has
-    // one level, so asking for it spares working out derivatives.
-    float flip = fract((gl_FragCoord.x + gl_FragCoord.y) * 0.5) * 4.0 - 1.0;
-    vec3 o = vec3(uShadowSpread, uShadowSpread * flip, 0.0);
-    float s = textureLod(uShadowMap, p + o, 0.0) + textureLod(uShadowMap, p - o, 0.0);
-    return mix(1.0, s * 0.5, uShadowStrength);
+    // One bilinear compare per pixel, each pixel of a 2x2 quad on its own diagonal, and the
+    // quad shares its four taps through the derivatives: a four-tap soft edge for one lookup.
+    // The map has one level, so asking for it spares working out derivatives.
+    vec2 q = fract(gl_FragCoord.xy * 0.5) * 4.0 - 2.0;  // -1 or 1: which side of the quad
+    float s = textureLod(uShadowMap, p + vec3(q * uShadowSpread, 0.0), 0.0);
+    s -= 0.5 * q.x * DFDX(s);
+    s -= 0.5 * q.y * DFDY(s);
+    return mix(1.0, s, uShadowStrength);
 #else
     return 1.0;
 #endif
@@ -134,12 +162,8 @@ vec3 environment(vec3 r) {
 
 void main() {
     float alpha = 1.0;
-#if MATERIAL >= 2
+#if MATERIAL == 2
     vec3 n = normalize(vNormal);
-#if MATERIAL == 3
-    // Glass is drawn from both sides.
-    if (!gl_FrontFacing) n = -n;
-#endif
     vec3 v = normalize(uEye - vWorld);
     vec3 l = -uLightDir;
     vec3 h = normalize(l + v);
@@ -151,9 +175,6 @@ void main() {
     float k = 1.0 - ndv;
     float k2 = k * k;
     float fresnel = k2 * k2 * k;
-    vec3 rim = uRim * (k2 * k);
-#endif
-#if MATERIAL == 2
     float shadow = shadowFactor();
     vec3 r = reflect(-v, n);
     vec3 f0 = mix(vec3(0.75), base, 0.45);
@@ -166,16 +187,13 @@ void main() {
                + spec * (environment(r) + hl * shadow * uLightColor);
     color *= uExposure;
 #elif MATERIAL == 3
-    float n64 = pow64(ndh);
+    float n64 = pow64(max(dot(normalize(vNormal), normalize(vHalf)), 0.0));
     float hl = n64 * n64 * 2.0;
-    vec3 color = base * hemi * 0.6 + (vec3(0.9) * fresnel + hl * uLightColor) + rim;
-    alpha = clamp(uColor.a + fresnel * 0.7 + hl, 0.0, 1.0);
+    vec3 color = vAmbient + hl * uExposure * uLightColor;
+    alpha = clamp(vAlpha + hl, 0.0, 1.0);
     // Both faces of a thin pane shade alike: blending one twice is 1 - (1 - a)^2.
     alpha *= 1.0 + (uPaneFaces - 1.0) * (1.0 - alpha);
-    color *= uExposure;
 #elif MATERIAL == 1
-    // The highlight is too sharp to interpolate, so it stays per pixel, from the corners' normal
-    // and half vector.
     float ndh = max(dot(normalize(vNormal), normalize(vHalf)), 0.0);
     float hl = pow64(ndh) * (0.35 * 72.0 / 25.0);
     vec3 color = vAmbient + (vDirect + hl * uExposure * uLightColor) * shadowFactor();
@@ -202,25 +220,27 @@ const char* const kDepthFragment = R"(#version 330 core
 void main() {}
 )";
 
+// A strip of bands over the screen, their edges coloured on the eased curve from bottom to
+// top: the pixels only interpolate, and sixteen bands follow the curve within a tenth of an
+// 8-bit step.
 const char* const kBackgroundVertex = R"(#version 330 core
-out float vT;
+uniform vec3 uTop;
+uniform vec3 uBottom;
+out vec3 vColor;
 void main() {
-    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
-    vT = p.y;
-    gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
+    float t = float(gl_VertexID >> 1) / float(BANDS);
+    vColor = mix(uBottom, uTop, smoothstep(0.0, 1.0, t));
+    gl_Position = vec4(float(gl_VertexID & 1) * 2.0 - 1.0, t * 2.0 - 1.0, 1.0, 1.0);
 }
 )";
 
 const char* const kBackgroundFragment = R"(#version 330 core
-in float vT;
+in vec3 vColor;
 out vec4 fragColor;
-uniform vec3 uTop;
-uniform vec3 uBottom;
-void main() {
-    float t = smoothstep(0.0, 1.0, clamp(vT, 0.0, 1.0));
-    fragColor = vec4(mix(uBottom, uTop, t), 1.0);
-}
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
+
+const int kBackgroundBands = 16;
 
 namespace {
 GLuint compile(GLenum type, const char* src, const char* defines, const char* label) {

@@ -10,6 +10,7 @@ extern const char* const kDepthVertex;
 extern const char* const kDepthFragment;
 extern const char* const kBackgroundVertex;
 extern const char* const kBackgroundFragment;
+extern const int kBackgroundBands;  // built with BANDS defined to it
 
 // Compiles and links with the given #define lines; on failure logs the compiler's message and
 // returns 0.
