@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/engine.h"
+#include "engine/core/input.h"
 #include "engine/core/scene_object.h"
-#include "engine/platform/input.h"
 #include "engine/reflect/registry.h"
 #include "engine/render/camera.h"
 

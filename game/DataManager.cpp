@@ -19,7 +19,7 @@ constexpr int kTimeLimitForCoinMinutes = 10;
 constexpr const char* kNoLifeLimit = "1980/1/1";
 
 engine::SettingsStore& store() {
-    return engine::Engine::instance().settings();
+    return engine::SettingsStore::of(engine::Engine::instance());
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "game/GameKeyInput.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/input.h"
 #include "engine/core/scene_object.h"
-#include "engine/platform/input.h"
 #include "engine/reflect/registry.h"
 #include "game/GameManager.h"
 #include "game/armManager.h"

@@ -1,10 +1,11 @@
 #include "game/GameManager.h"
 
 #include "engine/assets/asset_library.h"
+#include "engine/assets/template_ref.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
-#include "engine/platform/screen.h"
+#include "engine/core/screen.h"
 #include "engine/reflect/registry.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
@@ -57,7 +58,8 @@ void GameManager::onStart() {
         gameMode == MenuManager::GAME_MODE::CHALLENGE_STAGE ? stageChallengeStageData : stageData;
     if (stageNo >= 0 && std::size_t(stageNo) < list.size() && list[std::size_t(stageNo)] &&
         itemRoot)
-        engine().instantiate(*list[std::size_t(stageNo)], itemRoot);
+        engine::AssetLibrary::of(engine()).instantiate(*list[std::size_t(stageNo)],
+                                                       itemRoot->scene(), itemRoot);
     SetStageInfo();
     GetItemViewInit();
     soundFlg = !soundFlg;

@@ -57,7 +57,7 @@ const Row kCatalogue[] = {
 };
 
 engine::SettingsStore& store() {
-    return engine::Engine::instance().settings();
+    return engine::SettingsStore::of(engine::Engine::instance());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // Fits a UI panel to the screen's safe area, less a strip at the bottom kept for the banner.
 #include "engine/core/component.h"
-#include "engine/platform/screen.h"
+#include "engine/core/screen.h"
 
 namespace engine {
 class Registry;

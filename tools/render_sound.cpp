@@ -7,13 +7,13 @@
 #include <exception>
 #include <string>
 
-#include "engine/assets/asset_error.h"
 #include "engine/assets/asset_library.h"
 #include "engine/audio/sound_library.h"
 #include "engine/audio/wav_file.h"
+#include "engine/reflect/asset_error.h"
 
 int main(int argc, char** argv) {
-    std::string assetsDir = CLAW_DEFAULT_ASSETS;
+    std::string assetsDir = engine::AssetLibrary::defaultRoot().string();
     std::string name, out;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--assets") == 0 && i + 1 < argc)

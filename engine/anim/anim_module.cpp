@@ -1,8 +1,8 @@
 #include "engine/anim/anim_module.h"
 
 #include "engine/anim/animator.h"
-#include "engine/anim/particle_effect.h"
 #include "engine/core/engine.h"
+#include "engine/ui/particle_effect.h"
 
 namespace engine {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/assets/asset_library.h"
-#include "engine/assets/load_context.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/reflect/load_context.h"
 #include "engine/reflect/registry.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -42,15 +42,16 @@ void report(LoadContext& ctx, const AnimController* c, const std::vector<AnimPro
 
 std::shared_ptr<const AnimController> loadAnimAsset(LoadContext& ctx, const std::string& name) {
     static std::map<std::string, std::shared_ptr<const AnimController>> cache;
-    std::string key = ctx.assets().root().string() + "|" + name;
+    std::string key = AssetLibrary::of(ctx).root().string() + "|" + name;
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     std::string file = "anims/" + name + ".json";
-    if (name.empty() || name.find("..") != std::string::npos || !ctx.assets().exists(file)) {
+    if (name.empty() || name.find("..") != std::string::npos ||
+        !AssetLibrary::of(ctx).exists(file)) {
         ctx.error("no animation controller \"" + name + "\" (expected " + file + ")");
         return nullptr;
     }
     try {
-        const JsonAsset& a = ctx.assets().json(file);
+        const JsonAsset& a = AssetLibrary::of(ctx).json(file);
         std::vector<AnimProblem> problems;
         auto c = parseAnimController(a.json, problems);
         AnimController where;
@@ -207,7 +208,8 @@ bool Animator::resolveEvent(const AnimEventDef& e, std::function<void()>& out, s
     }
     json args = e.args;
     out = [this, target, m, args] {
-        if (!callContext_) callContext_ = std::make_unique<LoadContext>(engine().assets(), scene());
+        if (!callContext_)
+            callContext_ = std::make_unique<LoadContext>(AssetLibrary::of(engine()), scene());
         try {
             m->call(*target, args, *callContext_);
         } catch (const std::exception& ex) {
@@ -292,7 +294,7 @@ void Animator::write(const Target& t, AnimProperty p, glm::vec4 v) {
                 value = int(std::lround(v.x));
             }
             if (!callContext_)
-                callContext_ = std::make_unique<LoadContext>(engine().assets(), scene());
+                callContext_ = std::make_unique<LoadContext>(AssetLibrary::of(engine()), scene());
             t.field->read(*t.component, value, *callContext_);
             break;
         }

@@ -187,7 +187,7 @@ int runApp(int argc, char** argv, const GameSetup& game) {
         if (game.configure) game.configure(engine, options);
 
         if (options.checkAssets) {
-            auto problems = engine.assets().checkAll(engine);
+            auto problems = AssetLibrary::of(engine).checkAll(engine);
             printProblems(problems);
             if (!problems.empty()) {
                 std::cerr << problems.size() << " asset problem(s)\n";

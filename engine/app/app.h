@@ -37,6 +37,9 @@ struct GameSetup {
 // Parses the command line; on a bad option prints usage and returns nullopt.
 std::optional<AppOptions> parseCommandLine(int argc, char** argv, const GameSetup& game,
                                            std::string& error);
+struct PlatformConfig;
+// The window and screen settings the command line asks for.
+PlatformConfig platformConfigFrom(const AppOptions& options);
 // Installs the engine's modules (physics, window, rendering, audio, UI, ...) for these options.
 void installModules(Engine& engine, const AppOptions& options);
 int runApp(int argc, char** argv, const GameSetup& game);

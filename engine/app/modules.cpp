@@ -1,6 +1,8 @@
 #include "engine/anim/anim_module.h"
 #include "engine/app/app.h"
+#include "engine/assets/asset_library.h"
 #include "engine/audio/audio_module.h"
+#include "engine/core/log.h"
 #include "engine/physics/physics_module.h"
 #include "engine/platform/platform_module.h"
 #include "engine/render/render_module.h"
@@ -8,12 +10,38 @@
 
 namespace engine {
 
+// From the command line: --headless, --screen WxH, --screenshot FILE, --frames N,
+// --safe-area top,bottom.
+PlatformConfig platformConfigFrom(const AppOptions& options) {
+    PlatformConfig c;
+    c.window = !options.headless;
+    if (options.screen) {
+        c.width = options.screen->first;
+        c.height = options.screen->second;
+    } else if (options.headless) {
+        c.width = options.config.screenWidth;
+        c.height = options.config.screenHeight;
+    }
+    c.screenshot = options.screenshot;
+    c.frames = options.frames > 0 ? options.frames : 1;
+    if (auto it = options.flags.find("safe-area"); it != options.flags.end()) {
+        if (auto insets = Screen::parseInsets(it->second)) {
+            c.insetTop = insets->first;
+            c.insetBottom = insets->second;
+        } else {
+            logLine("--safe-area expects top,bottom in pixels, got \"" + it->second +
+                    "\"; ignored");
+        }
+    }
+    return c;
+}
+
 // Each engine module installs itself here, in frame order (platform/input first, then physics,
 // rendering, UI, audio).
 void installModules(Engine& engine, const AppOptions& options) {
-    (void)engine;
-    (void)options;
-    engine.addModule(std::make_unique<PlatformModule>(PlatformConfig::fromOptions(options)));
+    // Scenes and templates come from the asset folder.
+    AssetLibrary::of(engine);
+    engine.addModule(std::make_unique<PlatformModule>(platformConfigFrom(options)));
     engine.addModule(std::make_unique<PhysicsModule>());
     engine.addModule(std::make_unique<RenderModule>());
     engine.addModule(std::make_unique<AnimModule>());

@@ -32,6 +32,50 @@ std::string fieldList(const ClassInfo& ci) {
 
 AssetLibrary::AssetLibrary(fs::path root) : root_(std::move(root)) {}
 
+AssetLibrary& AssetLibrary::of(Engine& engine) {
+    if (AssetLibrary* lib = engine.service<AssetLibrary>()) return *lib;
+    const fs::path& configured = engine.config().assetsDir;
+    auto& lib = engine.setService(
+        std::make_unique<AssetLibrary>(configured.empty() ? defaultRoot() : configured));
+    engine.setSceneSource(&lib);
+    return lib;
+}
+
+fs::path AssetLibrary::defaultRoot() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    fs::path dir = ec ? fs::current_path() : exe.parent_path();
+    auto isAssets = [](const fs::path& p) {
+        std::error_code e;
+        return fs::is_directory(p / "scenes", e);
+    };
+    if (isAssets(dir / ".." / "share" / "clawcabinet" / "assets"))
+        return dir / ".." / "share" / "clawcabinet" / "assets";
+    for (fs::path d = dir; !d.empty(); d = d.parent_path()) {
+        if (isAssets(d / "assets")) return d / "assets";
+        if (d == d.parent_path()) break;
+    }
+    return dir / "assets";
+}
+
+const std::string* AssetLibrary::sourceText(const std::string& file) {
+    if (!exists(file)) return nullptr;
+    try {
+        return &json(file).text;
+    } catch (const AssetError&) {
+        return nullptr;
+    }
+}
+
+void AssetLibrary::prepareScene(const std::string& name) {
+    json("scenes/" + name + ".json");
+}
+
+SceneObject* AssetLibrary::instantiate(const std::string& templateName, Scene& scene,
+                                       SceneObject* parent) {
+    return instantiate(templ(templateName), scene, parent);
+}
+
 fs::path AssetLibrary::fullPath(const std::string& rel) const {
     return root_ / rel;
 }

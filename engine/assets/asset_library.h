@@ -7,7 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "engine/assets/load_context.h"
+#include "engine/core/engine.h"
+#include "engine/reflect/load_context.h"
 
 namespace engine {
 
@@ -27,9 +28,23 @@ struct TemplateAsset {
     const JsonAsset* source = nullptr;
 };
 
-class AssetLibrary {
+class Engine;
+
+class AssetLibrary : public AssetSource, public SceneSource {
   public:
     explicit AssetLibrary(std::filesystem::path root);
+
+    // The engine's library, made on first use from its configured folder (or the default one)
+    // and installed as the engine's source of scenes and templates.
+    static AssetLibrary& of(Engine& engine);
+    // The library a load reads from.
+    static AssetLibrary& of(const LoadContext& ctx) {
+        return static_cast<AssetLibrary&>(ctx.source());
+    }
+    // The assets folder beside the executable: <dir>/assets, or ../share/clawcabinet/assets
+    // for an installed program; test and tool programs in subfolders of a build look upwards.
+    static std::filesystem::path defaultRoot();
+
     const std::filesystem::path& root() const { return root_; }
 
     // Parses (once) the JSON file at a path relative to the assets folder. Throws AssetError
@@ -40,9 +55,13 @@ class AssetLibrary {
     // A template by name ("prizes/Bear" -> templates/prizes/Bear.json). Throws AssetError.
     const TemplateAsset& templ(const std::string& name);
 
-    // Builds the objects of a scene asset (scenes/NAME.json) into scene. Throws AssetError
-    // with every problem found.
-    void buildScene(const std::string& name, Scene& scene);
+    // SceneSource: scenes/NAME.json is read and checked, then built; throws AssetError with
+    // every problem found.
+    void prepareScene(const std::string& name) override;
+    void buildScene(const std::string& name, Scene& scene) override;
+    SceneObject* instantiate(const std::string& templateName, Scene& scene,
+                             SceneObject* parent) override;
+    const std::string* sourceText(const std::string& file) override;
     // Builds a template instance under parent (null: a scene root); throws AssetError.
     SceneObject* instantiate(const TemplateAsset& tmpl, Scene& scene, SceneObject* parent);
 

@@ -1,7 +1,8 @@
 #include "engine/audio/clip_codec.h"
 
-#include "engine/assets/asset_error.h"
+#include "engine/assets/asset_library.h"
 #include "engine/audio/sound_library.h"
+#include "engine/reflect/asset_error.h"
 
 namespace engine {
 
@@ -16,7 +17,7 @@ void FieldCodec<std::shared_ptr<AudioClip>>::read(const nlohmann::json& j,
         return;
     }
     const std::string name = j.get<std::string>();
-    if (!soundExists(ctx.assets(), name)) {
+    if (!soundExists(AssetLibrary::of(ctx), name)) {
         if (!isValidSoundName(name))
             ctx.error("\"" + name + "\" is not a sound name");
         else
@@ -25,7 +26,7 @@ void FieldCodec<std::shared_ptr<AudioClip>>::read(const nlohmann::json& j,
         return;
     }
     try {
-        v = loadAudioClip(ctx.assets(), name);
+        v = loadAudioClip(AssetLibrary::of(ctx), name);
     } catch (const AssetError& e) {
         for (auto& p : e.problems()) ctx.error("sound \"" + name + "\": " + p.text());
     }

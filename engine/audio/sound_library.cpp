@@ -4,11 +4,11 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "engine/assets/asset_error.h"
 #include "engine/assets/asset_library.h"
 #include "engine/audio/sound_description.h"
 #include "engine/audio/synth.h"
 #include "engine/audio/wav_file.h"
+#include "engine/reflect/asset_error.h"
 
 namespace engine {
 

@@ -3,11 +3,25 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
-#include "engine/reflect/registry.h"
 
 namespace engine {
 
+namespace {
+Component::ClassNaming& naming() {
+    static Component::ClassNaming n;
+    return n;
+}
+}  // namespace
+
 Component::~Component() = default;
+
+void Component::setClassNaming(ClassNaming n) {
+    naming() = n;
+}
+
+const ClassInfo* detail::classOfNewComponent(const Component& c) {
+    return naming().classOf ? naming().classOf(c) : nullptr;
+}
 
 Scene& Component::scene() const {
     return object_->scene();
@@ -35,7 +49,8 @@ bool Component::isActiveAndEnabled() const {
 }
 
 std::string Component::className() const {
-    return classInfo_ ? classInfo_->name : std::string(typeid(*this).name());
+    if (classInfo_ && naming().nameOf) return naming().nameOf(*classInfo_);
+    return typeid(*this).name();
 }
 
 void Component::startSequence(Sequence seq) {

@@ -14,6 +14,14 @@ struct ClassInfo;
 
 class Component {
   public:
+    // The reflection layer tells the core which registered class a new component is; the core
+    // keeps the answer without knowing what a class description holds.
+    struct ClassNaming {
+        const ClassInfo* (*classOf)(const Component&) = nullptr;
+        const std::string& (*nameOf)(const ClassInfo&) = nullptr;
+    };
+    static void setClassNaming(ClassNaming naming);
+
     Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -68,5 +76,9 @@ class Component {
     bool live_ = false;  // onEnable delivered and not yet onDisable
     bool destroyed_ = false;
 };
+
+namespace detail {
+const ClassInfo* classOfNewComponent(const Component& c);
+}
 
 }  // namespace engine

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
-#include "engine/assets/asset_library.h"
 #include "engine/core/log.h"
-#include "engine/storage/settings_store.h"
 
 namespace engine {
 namespace {
@@ -35,6 +34,9 @@ Engine::~Engine() {
     destroyScene(scene_);
     destroyScene(persistent_);
     modules_.clear();
+    // Services go last, the newest first: later ones may use earlier ones.
+    sceneSource_ = nullptr;
+    while (!services_.empty()) services_.pop_back();
     if (currentEngine() == this) currentEngine() = previous_;
 }
 
@@ -48,26 +50,6 @@ Engine* Engine::current() {
 void Engine::setClock(std::unique_ptr<WallClock> clock) {
     manualClock_ = dynamic_cast<ManualClock*>(clock.get());
     clock_ = std::move(clock);
-}
-
-AssetLibrary& Engine::assets() {
-    if (!assets_) {
-        std::filesystem::path root = config_.assetsDir.empty()
-                                         ? std::filesystem::path(CLAW_DEFAULT_ASSETS)
-                                         : config_.assetsDir;
-        assets_ = std::make_unique<AssetLibrary>(root);
-    }
-    return *assets_;
-}
-
-SettingsStore& Engine::settings() {
-    if (!settings_) {
-        if (config_.dataDir.empty())
-            settings_ = std::make_unique<SettingsStore>();
-        else
-            settings_ = std::make_unique<SettingsStore>(config_.dataDir / "settings.sqlite3");
-    }
-    return *settings_;
 }
 
 void Engine::destroyScene(std::unique_ptr<Scene>& s) {
@@ -84,12 +66,20 @@ Scene& Engine::resetScene(const std::string& name) {
     return *scene_;
 }
 
+namespace {
+SceneSource& sourceOf(SceneSource* s) {
+    if (!s) throw std::logic_error("no scene source: the assets layer is not installed");
+    return *s;
+}
+}  // namespace
+
 Scene& Engine::loadSceneNow(const std::string& name) {
-    // Parse first: a bad asset leaves the current scene as it was.
-    assets().json("scenes/" + name + ".json");
+    SceneSource& source = sourceOf(sceneSource_);
+    // Read first: a bad asset leaves the current scene as it was.
+    source.prepareScene(name);
     destroyScene(scene_);
     scene_ = std::make_unique<Scene>(*this, name);
-    assets().buildScene(name, *scene_);
+    source.buildScene(name, *scene_);
     for (auto& m : modules_) m->sceneLoaded(*scene_);
     return *scene_;
 }
@@ -98,13 +88,9 @@ void Engine::loadScene(const std::string& name) {
     pendingLoad_ = name;
 }
 
-SceneObject* Engine::instantiate(const TemplateAsset& tmpl, SceneObject* parent) {
-    Scene& target = parent ? parent->scene() : *scene_;
-    return assets().instantiate(tmpl, target, parent);
-}
-
 SceneObject* Engine::instantiate(const std::string& name, SceneObject* parent) {
-    return instantiate(assets().templ(name), parent);
+    Scene& target = parent ? parent->scene() : *scene_;
+    return sourceOf(sceneSource_).instantiate(name, target, parent);
 }
 
 void Engine::componentAdded(Component& c) {

@@ -22,9 +22,18 @@
 
 namespace engine {
 
-class AssetLibrary;
-class SettingsStore;
-struct TemplateAsset;
+// What builds scenes and templates from data. The assets layer provides it; the core only asks.
+class SceneSource {
+  public:
+    virtual ~SceneSource() = default;
+    // Reads and checks the scene's data; throws on a bad file, before anything is replaced.
+    virtual void prepareScene(const std::string& name) = 0;
+    // Builds the named scene's objects into an empty scene.
+    virtual void buildScene(const std::string& name, Scene& scene) = 0;
+    // Builds the named template under parent (null: a root of scene).
+    virtual SceneObject* instantiate(const std::string& templateName, Scene& scene,
+                                     SceneObject* parent) = 0;
+};
 
 struct EngineConfig {
     bool headless = true;
@@ -58,10 +67,35 @@ class Engine {
     ManualClock* manualClock() { return manualClock_; }
     void setClock(std::unique_ptr<WallClock> clock);
 
-    AssetLibrary& assets();
-    // The stored settings in the data directory (an in-memory store when there is none).
-    SettingsStore& settings();
     const std::filesystem::path& dataDir() const { return config_.dataDir; }
+
+    // Services: one object per type that lives as long as the engine (the asset library, the
+    // stored settings, ...). Higher layers make and install them; see e.g. AssetLibrary::of.
+    template <class T>
+    T* service() const {
+        for (auto& s : services_)
+            if (s.type == typeid(T)) return static_cast<T*>(s.object.get());
+        return nullptr;
+    }
+    template <class T, class D = std::default_delete<T>>
+    T& setService(std::unique_ptr<T, D> object) {
+        T* raw = object.get();
+        for (auto& s : services_)
+            if (s.type == typeid(T)) {
+                s.object = std::shared_ptr<void>(std::move(object));
+                return *raw;
+            }
+        services_.push_back({typeid(T), std::shared_ptr<void>(std::move(object))});
+        return *raw;
+    }
+    // A service owned elsewhere (a module's input state); the owner outlives its use.
+    template <class T>
+    T& shareService(T& object) {
+        return setService(std::unique_ptr<T, void (*)(T*)>(&object, [](T*) {}));
+    }
+    // The source of scenes and templates (null until the assets layer installs one).
+    SceneSource* sceneSource() const { return sceneSource_; }
+    void setSceneSource(SceneSource* source) { sceneSource_ = source; }
 
     // Scenes. The current scene plus the scene of objects that survive scene loads.
     Scene& scene() { return *scene_; }
@@ -74,7 +108,6 @@ class Engine {
     void loadScene(const std::string& name);
     const std::string& pendingSceneLoad() const { return pendingLoad_; }
     // Instantiates a template under parent (null: a root of the current scene).
-    SceneObject* instantiate(const TemplateAsset& tmpl, SceneObject* parent = nullptr);
     SceneObject* instantiate(const std::string& templateName, SceneObject* parent = nullptr);
 
     // The first enabled component of class T on an active object in the loaded scenes.
@@ -138,8 +171,13 @@ class Engine {
     Random random_;
     std::unique_ptr<WallClock> clock_;
     ManualClock* manualClock_ = nullptr;
-    std::unique_ptr<AssetLibrary> assets_;
-    std::unique_ptr<SettingsStore> settings_;
+    struct ServiceSlot {
+        std::type_index type;
+        std::shared_ptr<void> object;
+    };
+    // Declared before the scenes so that they outlive them.
+    std::vector<ServiceSlot> services_;
+    SceneSource* sceneSource_ = nullptr;
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<Scene> persistent_;
     std::vector<std::unique_ptr<EngineModule>> modules_;

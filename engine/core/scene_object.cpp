@@ -5,7 +5,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
-#include "engine/reflect/registry.h"
 
 namespace engine {
 
@@ -226,7 +225,7 @@ std::string SceneObject::path() const {
 Component* SceneObject::addComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->object_ = this;
-    if (!raw->classInfo_) raw->classInfo_ = Registry::get().classOf(*raw);
+    if (!raw->classInfo_) raw->classInfo_ = detail::classOfNewComponent(*raw);
     components_.push_back(std::move(c));
     scene_->components_.push_back(raw);
     scene_->engine().componentAdded(*raw);

@@ -125,7 +125,7 @@ std::optional<json> ScenarioRunner::get(const std::string& ref) {
     if (ref == "scene") return engine_.scene().name();
     if (ref.rfind("prefs:", 0) == 0) {
         std::string key = ref.substr(6);
-        auto all = engine_.settings().all();
+        auto all = SettingsStore::of(engine_).all();
         auto it = all.find(key);
         if (it == all.end()) return json(nullptr);
         return settingsValue(it->second);
@@ -182,7 +182,7 @@ bool ScenarioRunner::condition(const json& cond, std::string& found) {
 }
 
 void ScenarioRunner::set(const std::string& ref, const json& value) {
-    LoadContext ctx(engine_.assets(), engine_.scene());
+    LoadContext ctx(AssetLibrary::of(engine_), engine_.scene());
     ctx.setFile("<script>");
     if (ref.find("::") != std::string::npos) {
         auto [ci, name] = splitRef(ref, "::");
@@ -207,7 +207,7 @@ void ScenarioRunner::set(const std::string& ref, const json& value) {
 }
 
 json ScenarioRunner::call(const std::string& target, const json& args) {
-    LoadContext ctx(engine_.assets(), engine_.scene());
+    LoadContext ctx(AssetLibrary::of(engine_), engine_.scene());
     ctx.setFile("<script>");
     json a = args.is_null() ? json::array() : args;
     try {
@@ -270,7 +270,7 @@ json ScenarioRunner::dump() {
     add(engine_.persistentScene());
     d["objects"] = objects;
     json prefs = json::object();
-    for (auto& [k, v] : engine_.settings().all()) prefs[k] = settingsValue(v);
+    for (auto& [k, v] : SettingsStore::of(engine_).all()) prefs[k] = settingsValue(v);
     d["prefs"] = prefs;
     for (auto& [key, h] : dumpHandlers()) d[key] = h(engine_);
     json traces = json::object();

@@ -4,10 +4,9 @@
 
 #include <string>
 
-#include "engine/app/app.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/platform/gl_context.h"
+#include "engine/render/gl_context.h"
 #include "engine/render/rgb_image.h"
 
 namespace engine {
@@ -16,30 +15,6 @@ namespace {
 // Which key or pad button holds a game button; a button stays held while any of them does.
 enum Source : unsigned { kKeyArrow = 1, kKeyLetter = 2, kPad = 4, kKeyOther = 8 };
 }  // namespace
-
-PlatformConfig PlatformConfig::fromOptions(const AppOptions& options) {
-    PlatformConfig c;
-    c.window = !options.headless;
-    if (options.screen) {
-        c.width = options.screen->first;
-        c.height = options.screen->second;
-    } else if (options.headless) {
-        c.width = options.config.screenWidth;
-        c.height = options.config.screenHeight;
-    }
-    c.screenshot = options.screenshot;
-    c.frames = options.frames > 0 ? options.frames : 1;
-    if (auto it = options.flags.find("safe-area"); it != options.flags.end()) {
-        if (auto insets = Screen::parseInsets(it->second)) {
-            c.insetTop = insets->first;
-            c.insetBottom = insets->second;
-        } else {
-            logLine("--safe-area expects top,bottom in pixels, got \"" + it->second +
-                    "\"; ignored");
-        }
-    }
-    return c;
-}
 
 PlatformModule::PlatformModule(PlatformConfig config) : config_(std::move(config)) {
     screen_.setSize(config_.width, config_.height);
@@ -58,7 +33,10 @@ PlatformModule::~PlatformModule() {
 
 void PlatformModule::attach(Engine& engine) {
     engine_ = &engine;
+    engine.shareService(input_);
+    engine.shareService(screen_);
     registerScenarioSteps();
+    registerUiScenarioSteps();
     if (config_.window) openWindow();
     if (!config_.screenshot.empty() && !hasGl())
         logLine("--screenshot needs a window; no picture will be written");

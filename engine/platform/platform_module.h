@@ -11,13 +11,12 @@
 #include <map>
 #include <string>
 
+#include "engine/core/input.h"
 #include "engine/core/module.h"
-#include "engine/platform/input.h"
-#include "engine/platform/screen.h"
+#include "engine/core/screen.h"
 
 namespace engine {
 
-struct AppOptions;
 struct EngineConfig;
 
 struct PlatformConfig {
@@ -30,10 +29,6 @@ struct PlatformConfig {
     int frames = 1;
     int insetTop = 0;  // simulated safe-area insets in pixels
     int insetBottom = 0;
-
-    // From the command line: --headless, --screen WxH, --screenshot FILE, --frames N,
-    // --safe-area top,bottom.
-    static PlatformConfig fromOptions(const AppOptions& options);
 };
 
 class PlatformModule : public EngineModule {
@@ -86,5 +81,8 @@ class PlatformModule : public EngineModule {
     int nextFinger_ = 1;
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
 };
+
+// Scenario steps on UI elements: press, release, click; the "text:" reference.
+void registerUiScenarioSteps();
 
 }  // namespace engine

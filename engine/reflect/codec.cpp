@@ -5,7 +5,6 @@
 #include <map>
 #include <mutex>
 
-#include "engine/assets/asset_library.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/reflect/registry.h"
@@ -238,6 +237,7 @@ void readBinding(const nlohmann::json& j, LoadContext& ctx, std::shared_ptr<Bind
     std::string cls = target.substr(colon + 1, dot - colon - 1);
     std::string method = target.substr(dot + 1);
     ctx.defer([out, path, cls, method, fixedArgs](LoadContext& c) {
+        AssetSource* source = &c.source();
         SceneObject* o = c.resolvePath(path);
         if (!o) {
             c.error("no object at path \"" + path + "\"");
@@ -267,12 +267,12 @@ void readBinding(const nlohmann::json& j, LoadContext& ctx, std::shared_ptr<Bind
             c.error(cls + "." + method + " takes no argument");
             return;
         }
-        out->call = [comp, mi, fixedArgs](const nlohmann::json& eventArgs) {
+        out->call = [comp, mi, fixedArgs, source](const nlohmann::json& eventArgs) {
             nlohmann::json args = !fixedArgs.is_null() ? fixedArgs
                                   : mi->arity == 0     ? nlohmann::json::array()
                                                        : eventArgs;
             Engine& e = Engine::instance();
-            LoadContext lc(e.assets(), e.scene());
+            LoadContext lc(*source, e.scene());
             try {
                 mi->call(*comp, args, lc);
             } catch (const ReflectError&) {
@@ -294,33 +294,6 @@ void FieldCodec<Action>::read(const nlohmann::json& j, Action& v, LoadContext& c
     v = [binding] {
         if (binding->call) binding->call(nlohmann::json::array());
     };
-}
-
-void FieldCodec<const TemplateAsset*>::read(const nlohmann::json& j, const TemplateAsset*& v,
-                                            LoadContext& ctx) {
-    if (j.is_null()) {
-        v = nullptr;
-        return;
-    }
-    if (!j.is_string()) {
-        ctx.error("expected a template name, found " + describeJson(j));
-        return;
-    }
-    std::string name = j.get<std::string>();
-    if (!ctx.assets().exists("templates/" + name + ".json")) {
-        ctx.error("missing template \"" + name + "\" (no file templates/" + name + ".json)");
-        return;
-    }
-    try {
-        v = &ctx.assets().templ(name);
-    } catch (const AssetError& e) {
-        ctx.error(e.what());
-    }
-}
-
-nlohmann::json FieldCodec<const TemplateAsset*>::write(const TemplateAsset* v) {
-    if (!v) return nullptr;
-    return v->name;
 }
 
 }  // namespace engine

@@ -14,16 +14,15 @@
 #include <typeindex>
 #include <vector>
 
-#include "engine/assets/load_context.h"
 #include "engine/core/datetime.h"
 #include "engine/core/event.h"
 #include "engine/core/scene_object.h"
+#include "engine/reflect/load_context.h"
 
 namespace engine {
 
 class SceneObject;
 class Component;
-struct TemplateAsset;
 
 // A short description of a JSON value for error messages: `"fast"`, `12`, `an object`.
 std::string describeJson(const nlohmann::json& j);
@@ -188,13 +187,6 @@ struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     static nlohmann::json write(const T* v) {
         return detail::writeObjectRef(v ? &static_cast<const Component*>(v)->object() : nullptr);
     }
-};
-
-// Template references by name.
-template <>
-struct FieldCodec<const TemplateAsset*> {
-    static void read(const nlohmann::json& j, const TemplateAsset*& v, LoadContext& ctx);
-    static nlohmann::json write(const TemplateAsset* v);
 };
 
 // Actions and events bound to registered methods: "path:Class.Method" or

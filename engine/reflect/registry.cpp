@@ -42,6 +42,14 @@ bool ClassInfo::isA(const ClassInfo& other) const {
 
 Registry& Registry::get() {
     static Registry r;
+    // Components made from here on learn their registered class as they are added.
+    static const bool named = [] {
+        Component::setClassNaming(
+            {[](const Component& c) { return r.classOf(c); },
+             [](const ClassInfo& ci) -> const std::string& { return ci.name; }});
+        return true;
+    }();
+    (void)named;
     return r;
 }
 

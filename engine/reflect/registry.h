@@ -16,9 +16,9 @@
 #include <typeindex>
 #include <vector>
 
-#include "engine/assets/load_context.h"
 #include "engine/core/component.h"
 #include "engine/reflect/codec.h"
+#include "engine/reflect/load_context.h"
 
 namespace engine {
 

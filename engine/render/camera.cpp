@@ -3,7 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/engine.h"
-#include "engine/platform/screen.h"
+#include "engine/core/screen.h"
 #include "engine/reflect/registry.h"
 #include "engine/render/render_module.h"
 #include "engine/render/render_texture.h"

@@ -131,7 +131,7 @@ Model parseModel(const std::string& name, const nlohmann::json& doc, LoadContext
 std::shared_ptr<const Model> loadModel(const std::string& name, LoadContext& ctx) {
     // One cache per assets folder; models never change while the game runs.
     static std::map<std::pair<std::string, std::string>, std::shared_ptr<const Model>> cache;
-    auto key = std::pair{ctx.assets().root().string(), name};
+    auto key = std::pair{AssetLibrary::of(ctx).root().string(), name};
     if (auto it = cache.find(key); it != cache.end()) return it->second;
 
     std::string file = "models/" + name + ".json";
@@ -139,15 +139,15 @@ std::shared_ptr<const Model> loadModel(const std::string& name, LoadContext& ctx
         ctx.error("expected a model name inside models/, found \"" + name + "\"");
         return nullptr;
     }
-    if (!ctx.assets().exists(file)) {
+    if (!AssetLibrary::of(ctx).exists(file)) {
         ctx.error("no model \"" + name + "\" (" + file + ")");
         return nullptr;
     }
-    LoadContext own(ctx.assets(), ctx.scene());
+    LoadContext own(AssetLibrary::of(ctx), ctx.scene());
     own.setFile(file);
     Model model;
     try {
-        model = parseModel(name, ctx.assets().json(file).json, own);
+        model = parseModel(name, AssetLibrary::of(ctx).json(file).json, own);
     } catch (const AssetError& e) {
         for (auto& p : e.problems()) ctx.error("in model: " + p.text());
         return nullptr;

@@ -1,8 +1,9 @@
 #include "engine/render/render_module.h"
 
 #include "engine/core/engine.h"
-#include "engine/platform/platform_module.h"
+#include "engine/core/screen.h"
 #include "engine/render/camera.h"
+#include "engine/render/gl_context.h"
 #include "engine/render/render_target.h"
 #include "engine/render/renderer.h"
 
@@ -13,11 +14,10 @@ RenderModule::~RenderModule() = default;
 
 void RenderModule::attach(Engine& engine) {
     engine_ = &engine;
-    platform_ = engine.module<PlatformModule>();
 }
 
 bool RenderModule::hasGl() const {
-    return platform_ && platform_->hasGl();
+    return liveGlContext() != 0;
 }
 
 Renderer* RenderModule::renderer() {
@@ -30,8 +30,10 @@ void RenderModule::render() {
     frame_ = FrameView{};
     Renderer* r = renderer();
     if (!r) return;
-    frame_.width = platform_->drawableWidth();
-    frame_.height = platform_->drawableHeight();
+    Screen* screen = Screen::of(*engine_);
+    if (!screen) return;
+    frame_.width = screen->width();
+    frame_.height = screen->height();
     Camera* camera = Camera::active(*engine_);
     if (!camera) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);

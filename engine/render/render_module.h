@@ -1,6 +1,7 @@
 #pragma once
 // The rendering module: in render() it draws the active camera's view of the loaded scenes into
-// the window (nothing when headless). Install it after the PlatformModule and before the UI.
+// the window (nothing when headless). Install it after the module that makes the GL context
+// and the Screen, and before the UI.
 //
 // For modules that draw after it in the same frame (the UI overlay, 3D particles): frameView()
 // tells the framebuffer size in pixels and the camera's matrices. The GL context is current,
@@ -15,7 +16,6 @@
 namespace engine {
 
 class Camera;
-class PlatformModule;
 class Renderer;
 class RenderTarget;
 
@@ -47,7 +47,6 @@ class RenderModule : public EngineModule {
 
   private:
     Engine* engine_ = nullptr;
-    PlatformModule* platform_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
     FrameView frame_;
 };

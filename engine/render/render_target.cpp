@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/platform/gl_context.h"
+#include "engine/render/gl_context.h"
 
 namespace engine {
 

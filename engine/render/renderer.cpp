@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/core/engine.h"
-#include "engine/platform/gl_context.h"
 #include "engine/render/camera.h"
+#include "engine/render/gl_context.h"
 #include "engine/render/renderers.h"
 #include "engine/render/shaders.h"
 

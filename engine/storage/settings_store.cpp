@@ -11,9 +11,17 @@
 #include <mutex>
 #include <system_error>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 
 namespace engine {
+
+SettingsStore& SettingsStore::of(Engine& engine) {
+    if (SettingsStore* s = engine.service<SettingsStore>()) return *s;
+    if (engine.dataDir().empty()) return engine.setService(std::make_unique<SettingsStore>());
+    return engine.setService(
+        std::make_unique<SettingsStore>(engine.dataDir() / "settings.sqlite3"));
+}
 
 namespace fs = std::filesystem;
 

@@ -11,8 +11,14 @@
 
 namespace engine {
 
+class Engine;
+
 class SettingsStore {
-public:
+  public:
+    // The engine's store: settings.sqlite3 in its data directory (in memory when it has none),
+    // opened on first use.
+    static SettingsStore& of(Engine& engine);
+
     using Value = std::variant<std::int64_t, std::string>;
 
     // An in-memory store that is never written to disk.
@@ -38,7 +44,7 @@ public:
     // Every key with its value, pending writes included.
     std::map<std::string, Value> all() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -13,8 +13,8 @@
 #include <map>
 #include <mutex>
 
-#include "engine/assets/asset_error.h"
 #include "engine/assets/asset_library.h"
+#include "engine/reflect/asset_error.h"
 #include "engine/ui/vector_sprite.h"
 
 namespace engine {
@@ -108,7 +108,7 @@ void FieldCodec<std::shared_ptr<const Sprite>>::read(const nlohmann::json& j,
         return;
     }
     std::string error;
-    auto s = loadSprite(ctx.assets(), j.get<std::string>(), error);
+    auto s = loadSprite(AssetLibrary::of(ctx), j.get<std::string>(), error);
     if (!s)
         ctx.error(error);
     else

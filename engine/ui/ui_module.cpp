@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
-#include "engine/platform/input.h"
-#include "engine/platform/platform_module.h"
-#include "engine/platform/screen.h"
+#include "engine/core/input.h"
+#include "engine/core/screen.h"
+#include "engine/render/gl_context.h"
 #include "engine/render/render_module.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/selectable.h"
@@ -30,7 +30,6 @@ UiModule::~UiModule() {
 
 void UiModule::attach(Engine& e) {
     engine_ = &e;
-    registerUiScenarioSteps();
     if (!e.config().headless) {
         SDL_AddEventWatch(&UiModule::eventWatch, this);
         watching_ = true;
@@ -106,12 +105,12 @@ void UiModule::sceneUnloading(Scene&) {
 
 void UiModule::render() {
     if (!engine_) return;
-    auto* platform = engine_->module<PlatformModule>();
-    if (!platform || !platform->hasGl()) return;
+    Screen* screen = Screen::of(*engine_);
+    if (!screen || liveGlContext() == 0) return;
     if (!renderer_) renderer_ = std::make_unique<UiRenderer>();
     if (auto* rm = engine_->module<RenderModule>(); rm && rm->frameView().drawn)
         renderer_->drawWorldParticles(*engine_, rm->frameView());
-    renderer_->drawCanvases(layout(), platform->drawableWidth(), platform->drawableHeight());
+    renderer_->drawCanvases(layout(), screen->width(), screen->height());
 }
 
 Selectable* UiModule::live(const Capture& c) const {

@@ -7,7 +7,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <unordered_map>
 
-#include "engine/anim/particle_effect.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
@@ -17,6 +16,7 @@
 #include "engine/ui/dropdown.h"
 #include "engine/ui/glyph_atlas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/particle_effect.h"
 #include "engine/ui/text.h"
 #include "engine/ui/text_layout.h"
 #include "engine/ui/ui_layout.h"

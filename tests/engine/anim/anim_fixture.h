@@ -6,6 +6,7 @@
 
 #include "engine/anim/anim_module.h"
 #include "engine/anim/animator.h"
+#include "engine/assets/asset_library.h"
 #include "engine/core/engine.h"
 #include "engine/reflect/registry.h"
 #include "engine/ui/ui_types.h"
@@ -43,6 +44,7 @@ class AnimFixture : public testing::Test {
         return c;
     }
     AnimFixture() : engine_(config()) {
+        engine::AssetLibrary::of(engine_);
         registerAnimTestTypes();
         engine_.addModule(std::make_unique<engine::AnimModule>());
         scene_ = &engine_.resetScene("T");

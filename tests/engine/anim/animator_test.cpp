@@ -1,7 +1,7 @@
 #include "engine/anim/animator.h"
 
 #include "anim_fixture.h"
-#include "engine/assets/asset_error.h"
+#include "engine/reflect/asset_error.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 

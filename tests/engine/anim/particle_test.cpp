@@ -1,6 +1,6 @@
 #include "anim_fixture.h"
-#include "engine/anim/particle_effect.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/particle_effect.h"
 
 namespace {
 

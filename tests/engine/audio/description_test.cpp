@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/assets/asset_error.h"
 #include "engine/assets/asset_library.h"
 #include "engine/audio/clip_codec.h"
 #include "engine/audio/sound_description.h"
 #include "engine/audio/sound_library.h"
 #include "engine/audio/wav_file.h"
 #include "engine/core/engine.h"
+#include "engine/reflect/asset_error.h"
 
 namespace {
 

@@ -13,6 +13,7 @@ class Assets : public ::testing::Test {
     void SetUp() override {
         Knobs::registerType();
         journal().clear();
+        engine::AssetLibrary::of(engine);
     }
     Engine engine{testConfig()};
 };
@@ -109,7 +110,7 @@ TEST_F(Assets, EachKindOfBadInputNamesFileLinePathAndWhatWasExpected) {
 }
 
 TEST_F(Assets, CheckAllReportsEveryProblemNotJustTheFirst) {
-    auto problems = engine.assets().checkAll(engine);
+    auto problems = engine::AssetLibrary::of(engine).checkAll(engine);
     std::set<std::string> files;
     for (auto& p : problems) files.insert(p.file);
     for (const char* f : {"scenes/BadJson.json", "scenes/BadClass.json", "scenes/BadField.json",
@@ -121,5 +122,5 @@ TEST_F(Assets, CheckAllReportsEveryProblemNotJustTheFirst) {
 }
 
 TEST_F(Assets, PathsOutsideTheAssetsFolderAreRefused) {
-    EXPECT_THROW(engine.assets().json("../../etc/passwd"), AssetError);
+    EXPECT_THROW(engine::AssetLibrary::of(engine).json("../../etc/passwd"), AssetError);
 }

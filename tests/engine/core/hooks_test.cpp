@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/assets/asset_library.h"
 #include "test_components.h"
 
 using namespace coretest;
@@ -10,7 +11,10 @@ constexpr double kFrame = 1.0 / 60.0;
 
 class Hooks : public ::testing::Test {
   protected:
-    void SetUp() override { journal().clear(); }
+    void SetUp() override {
+        journal().clear();
+        engine::AssetLibrary::of(engine);
+    }
     Engine engine{testConfig()};
 };
 }  // namespace

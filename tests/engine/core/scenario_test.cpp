@@ -34,7 +34,7 @@ class Scenario : public ::testing::Test {
 }  // namespace
 
 TEST_F(Scenario, StepsDriveTheGameAndTheDumpShowsItsState) {
-    e->settings().setInt("LIFE_COUNT", 7);
+    engine::SettingsStore::of(*e).setInt("LIFE_COUNT", 7);
     std::string msg;
     int status = run(R"({"steps": [
         {"trace": "Knobs.count"},

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/template_ref.h"
 #include "engine/core/engine.h"
 #include "engine/reflect/registry.h"
 

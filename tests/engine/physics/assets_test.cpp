@@ -1,6 +1,7 @@
 // Physics from scene assets: settings, fields, and bad values reported as asset errors.
-#include "engine/assets/asset_error.h"
+#include "engine/assets/asset_library.h"
 #include "engine/physics/physics_types.h"
+#include "engine/reflect/asset_error.h"
 #include "engine/reflect/registry.h"
 #include "physics_fixture.h"
 
@@ -14,7 +15,10 @@ class PhysicsAssetTest : public ::testing::Test {
         c.assetsDir = CLAW_TEST_DATA;
         return c;
     }
-    void SetUp() override { engine::registerPhysicsTypes(engine::Registry::get()); }
+    void SetUp() override {
+        engine::registerPhysicsTypes(engine::Registry::get());
+        engine::AssetLibrary::of(engine);
+    }
     engine::Engine engine{config()};
 };
 

@@ -1,4 +1,4 @@
-#include "engine/platform/input.h"
+#include "engine/core/input.h"
 
 #include <gtest/gtest.h>
 

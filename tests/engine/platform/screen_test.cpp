@@ -1,4 +1,4 @@
-#include "engine/platform/screen.h"
+#include "engine/core/screen.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ TEST(Screen, CommandLineOptionsReachThePlatform) {
     o.flags["safe-area"] = "100,50";
     o.screenshot = "x.png";
     o.frames = 12;
-    auto c = engine::PlatformConfig::fromOptions(o);
+    auto c = engine::platformConfigFrom(o);
     EXPECT_FALSE(c.window);
     EXPECT_EQ(c.width, 720);
     EXPECT_EQ(c.height, 1280);
@@ -55,7 +55,7 @@ TEST(Screen, CommandLineOptionsReachThePlatform) {
     EXPECT_EQ(m.screen().safeArea(), (engine::ScreenRect{0, 50, 720, 1130}));
 
     engine::AppOptions windowed;
-    auto w = engine::PlatformConfig::fromOptions(windowed);
+    auto w = engine::platformConfigFrom(windowed);
     EXPECT_TRUE(w.window);
     EXPECT_EQ(w.width, 540);
     EXPECT_EQ(w.height, 1170);

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/assets/asset_error.h"
+#include "engine/assets/asset_library.h"
 #include "engine/core/engine.h"
+#include "engine/reflect/asset_error.h"
 #include "engine/reflect/registry.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
@@ -11,7 +12,10 @@ namespace {
 
 class Models : public ::testing::Test {
   protected:
-    void SetUp() override { engine::registerRenderTypes(engine::Registry::get()); }
+    void SetUp() override {
+        engine::registerRenderTypes(engine::Registry::get());
+        engine::AssetLibrary::of(engine);
+    }
     static engine::EngineConfig config() {
         engine::EngineConfig c;
         c.assetsDir = CLAW_TEST_DATA;

@@ -4,9 +4,11 @@
 
 #include <mutex>
 
-#include "engine/assets/asset_error.h"
+#include "engine/assets/asset_library.h"
 #include "engine/core/engine.h"
 #include "engine/harness/scenario.h"
+#include "engine/platform/platform_module.h"
+#include "engine/reflect/asset_error.h"
 #include "engine/reflect/registry.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -50,6 +52,7 @@ class UiAssets : public testing::Test {
   protected:
     UiAssets() : engine_(config()) {
         registerOnce();
+        engine::AssetLibrary::of(engine_);
         ui_ = engine_.addModule(std::make_unique<engine::UiModule>());
     }
     std::string loadError(const std::string& scene) {
@@ -106,6 +109,7 @@ class UiScenario : public UiAssets {
   protected:
     int run(const nlohmann::json& script, std::string& message) {
         engine_.loadSceneNow("UiScene");
+        engine::registerUiScenarioSteps();
         engine::ScenarioRunner runner(engine_);
         return runner.run({{"steps", script}}, message);
     }

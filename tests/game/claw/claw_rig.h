@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/app/engine_types.h"
+#include "engine/assets/asset_library.h"
 #include "engine/core/engine.h"
 #include "engine/physics/physics_module.h"
 #include "engine/physics/rigid_body.h"
@@ -43,6 +44,7 @@ struct ClawRig {
                      game::StageArmDownLimitType depthType = game::StageArmDownLimitType::DEF_VAL,
                      float depth = -1.0f) {
         ensureTypes();
+        engine::AssetLibrary::of(e);
         e.addModule(std::make_unique<engine::PhysicsModule>());
         auto& s = e.resetScene("ClawRig");
         // The cabinet's physics.

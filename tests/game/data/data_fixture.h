@@ -36,7 +36,7 @@ class DataTest : public ::testing::Test {
         engine_.reset();
         engine_ = std::make_unique<engine::Engine>(std::move(config));
     }
-    engine::SettingsStore& store() { return engine_->settings(); }
+    engine::SettingsStore& store() { return engine::SettingsStore::of(*engine_); }
     engine::Engine& eng() { return *engine_; }
 
     static const game::ItemDataManger::ItemDataSettings* row(game::ItemManager::ITEM_TYPE t) {

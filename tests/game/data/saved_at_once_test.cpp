@@ -4,7 +4,8 @@
 
 #include <filesystem>
 
-#include "engine/assets/load_context.h"
+#include "engine/assets/asset_library.h"
+#include "engine/reflect/load_context.h"
 #include "engine/reflect/registry.h"
 #include "game/DataManager.h"
 #include "game/ItemDataManger.h"
@@ -73,7 +74,7 @@ TEST_F(SavedAtOnceTest, ScriptsCallTheStaticOperationsByName) {
     game::ItemManager::registerType(r);
     ItemDataManger::registerType(r);
     DataManager::registerType(r);
-    engine::LoadContext ctx(eng().assets(), eng().scene());
+    engine::LoadContext ctx(engine::AssetLibrary::of(eng()), eng().scene());
     auto call = [&](const char* cls, const char* op, nlohmann::json args) {
         const auto* info = r.find(cls);
         ASSERT_NE(info, nullptr) << cls;

@@ -71,6 +71,7 @@ class GameScene : public ::testing::Test {
   protected:
     void SetUp() override {
         registerOnce();
+        engine::AssetLibrary::of(e);
         GameManager::gameMode = Mode::FREE_STAGE;
         GameManager::stageNo = 0;
         GameManager::soundFlg = true;

@@ -1,4 +1,4 @@
-#include "engine/platform/gl_context.h"
+#include "engine/render/gl_context.h"
 
 namespace engine {
 

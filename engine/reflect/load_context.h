@@ -7,19 +7,27 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/asset_error.h"
+#include "engine/reflect/asset_error.h"
 
 namespace engine {
 
-class AssetLibrary;
 class SceneObject;
 class Scene;
 
+// Where a load's files come from. The assets layer's library is one; here it is only carried
+// along for the codecs that read further files (models, sounds, templates).
+class AssetSource {
+  public:
+    virtual ~AssetSource() = default;
+    // The text of a file the load reads, for the line numbers of its problems (null if none).
+    virtual const std::string* sourceText(const std::string& file) = 0;
+};
+
 class LoadContext {
   public:
-    LoadContext(AssetLibrary& assets, Scene& scene);
+    LoadContext(AssetSource& source, Scene& scene);
 
-    AssetLibrary& assets() const { return *assets_; }
+    AssetSource& source() const { return *source_; }
     Scene& scene() const { return *scene_; }
 
     // Where values are being read from.
@@ -58,7 +66,7 @@ class LoadContext {
         std::vector<std::string> keys;
         SceneObject* docRoot;
     };
-    AssetLibrary* assets_;
+    AssetSource* source_;
     Scene* scene_;
     std::string file_;
     std::vector<std::string> keys_;

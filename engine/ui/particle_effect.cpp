@@ -1,4 +1,4 @@
-#include "engine/anim/particle_effect.h"
+#include "engine/ui/particle_effect.h"
 
 #include <algorithm>
 #include <cmath>

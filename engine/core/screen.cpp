@@ -1,16 +1,14 @@
-#include "engine/platform/screen.h"
+#include "engine/core/screen.h"
 
 #include <algorithm>
 #include <charconv>
 
 #include "engine/core/engine.h"
-#include "engine/platform/platform_module.h"
 
 namespace engine {
 
 Screen* Screen::of(Engine& engine) {
-    auto* p = engine.module<PlatformModule>();
-    return p ? &p->screen() : nullptr;
+    return engine.service<Screen>();
 }
 
 ScreenRect Screen::safeArea() const {

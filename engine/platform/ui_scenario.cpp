@@ -6,8 +6,8 @@
 #include <mutex>
 
 #include "engine/core/engine.h"
+#include "engine/core/input.h"
 #include "engine/harness/scenario.h"
-#include "engine/platform/input.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_module.h"

@@ -1,15 +1,13 @@
-#include "engine/platform/input.h"
+#include "engine/core/input.h"
 
 #include <algorithm>
 
 #include "engine/core/engine.h"
-#include "engine/platform/platform_module.h"
 
 namespace engine {
 
 Input* Input::of(Engine& engine) {
-    auto* p = engine.module<PlatformModule>();
-    return p ? &p->input() : nullptr;
+    return engine.service<Input>();
 }
 
 void Input::touchDown(int id, glm::vec2 p) {

@@ -1,11 +1,10 @@
-#include "engine/assets/load_context.h"
+#include "engine/reflect/load_context.h"
 
-#include "engine/assets/asset_library.h"
 #include "engine/core/scene.h"
 
 namespace engine {
 
-LoadContext::LoadContext(AssetLibrary& assets, Scene& scene) : assets_(&assets), scene_(&scene) {}
+LoadContext::LoadContext(AssetSource& source, Scene& scene) : source_(&source), scene_(&scene) {}
 
 std::string LoadContext::pointer() const {
     std::string p;
@@ -38,12 +37,9 @@ void LoadContext::error(const std::string& message) {
     p.jsonPath = pointer();
     p.message = message;
     // Line numbers come from the source text of the file being read (if it was a file).
-    if (!file_.empty() && assets_->exists(file_)) {
-        try {
-            p.line = lineOfJsonPointer(assets_->json(file_).text, p.jsonPath);
-        } catch (...) {
-        }
-    }
+    if (!file_.empty())
+        if (const std::string* text = source_->sourceText(file_))
+            p.line = lineOfJsonPointer(*text, p.jsonPath);
     problems_.push_back(std::move(p));
 }
 

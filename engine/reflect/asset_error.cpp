@@ -1,4 +1,4 @@
-#include "engine/assets/asset_error.h"
+#include "engine/reflect/asset_error.h"
 
 #include <cctype>
 #include <cstring>
