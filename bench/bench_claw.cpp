@@ -16,6 +16,7 @@
 #include "figures.h"
 #include "game/GameManager.h"
 #include "game/MenuManager.h"
+#include "game/game_setup.h"
 #include "game/register_types.h"
 
 namespace {
@@ -46,7 +47,7 @@ PlayResult playOnce(int seed, int prizeIndex) {
     options.config.seed = std::uint64_t(seed);
     options.config.lang = "en";
     engine::Engine e(options.config);
-    engine::installModules(e, options);
+    engine::installModules(e, options, game::makeGameSetup());
     if (!e.module<engine::PhysicsModule>()) e.addModule(std::make_unique<engine::PhysicsModule>());
 
     game::GameManager::gameMode = game::MenuManager::GAME_MODE::FREE_STAGE;

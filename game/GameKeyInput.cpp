@@ -6,6 +6,7 @@
 #include "engine/reflect/registry.h"
 #include "game/GameManager.h"
 #include "game/armManager.h"
+#include "game/game_buttons.h"
 
 namespace game {
 
@@ -22,7 +23,7 @@ void GameKeyInput::onCreate() {
 void GameKeyInput::onUpdate() {
     const engine::Input* input = engine::Input::of(engine());
     if (!input || !gameMng) return;
-    using engine::GameButton;
+    using game::GameButton;
     if (armManager* arm = gameMng->armMng) {
         // Releases always reach the claw, so a key let go while its button hides still ends
         // the move.

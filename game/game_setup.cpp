@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "game/GameManager.h"
+#include "game/game_buttons.h"
 #include "game/register_types.h"
 
 namespace game {
@@ -34,6 +35,11 @@ std::optional<StageChoice> parseStageFlag(std::string_view text) {
 
 engine::GameSetup makeGameSetup() {
     engine::GameSetup setup;
+    setup.name = "clawcabinet";
+    setup.title = "Claw Cabinet";
+    setup.version = CLAW_GAME_VERSION;
+    setup.languages = {"ja", "en"};
+    setup.buttons = gameButtonBindings();
     setup.firstScene = "MenuScene";
     setup.registerTypes = registerGameTypes;
     setup.gameFlags["stage"] = true;

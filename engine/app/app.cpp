@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 
@@ -23,18 +24,27 @@ const std::map<std::string, bool> kModuleFlags = {
     {"offline", false},
 };
 
-const char* kUsage =
-    "usage: clawcabinet [--headless] [--data-dir DIR] [--lang ja|en] [--seed N]\n"
-    "                   [--clock YYYY-MM-DDTHH:MM:SS] [--screen WxH] [--scene NAME]\n"
-    "                   [--assets DIR] [--script FILE.json] [--dump OUT.json]\n"
-    "                   [--screenshot FILE.png --frames N] [--safe-area TOP,BOTTOM]\n"
-    "                   [--check-assets] [game options]\n";
+std::string languageList(const GameSetup& game) {
+    std::string out;
+    for (auto& l : game.languages) out += (out.empty() ? "" : "|") + l;
+    return out;
+}
 
-fs::path defaultDataDir() {
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "clawcabinet";
+std::string usage(const GameSetup& game) {
+    std::string pad(game.name.size(), ' ');
+    return "usage: " + game.name + " [--headless] [--data-dir DIR] [--lang " + languageList(game) +
+           "] [--seed N]\n       " + pad +
+           " [--clock YYYY-MM-DDTHH:MM:SS] [--screen WxH] [--scene NAME]\n       " + pad +
+           " [--assets DIR] [--script FILE.json] [--dump OUT.json]\n       " + pad +
+           " [--screenshot FILE.png --frames N] [--safe-area TOP,BOTTOM]\n       " + pad +
+           " [--check-assets] [game options]\n";
+}
+
+fs::path defaultDataDir(const std::string& name) {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / name;
     if (const char* h = std::getenv("HOME"); h && *h)
-        return fs::path(h) / ".local" / "share" / "clawcabinet";
-    return fs::current_path() / "clawcabinet-data";
+        return fs::path(h) / ".local" / "share" / name;
+    return fs::current_path() / (name + "-data");
 }
 
 bool prepareDataDir(const fs::path& dir, std::string& error) {
@@ -74,8 +84,9 @@ std::optional<AppOptions> parseCommandLine(int argc, char** argv, const GameSetu
             if (a == "--data-dir")
                 o.config.dataDir = *v;
             else if (a == "--lang") {
-                if (*v != "ja" && *v != "en") {
-                    error = "--lang takes ja or en";
+                if (std::find(game.languages.begin(), game.languages.end(), *v) ==
+                    game.languages.end()) {
+                    error = "--lang takes " + languageList(game);
                     return std::nullopt;
                 }
                 o.config.lang = *v;
@@ -166,16 +177,16 @@ int runApp(int argc, char** argv, const GameSetup& game) {
     std::string error;
     auto parsed = parseCommandLine(argc, argv, game, error);
     if (!parsed) {
-        std::cerr << "clawcabinet: " << error << "\n" << kUsage;
+        std::cerr << game.name << ": " << error << "\n" << usage(game);
         return 2;
     }
     AppOptions& options = *parsed;
-    if (options.config.dataDir.empty()) options.config.dataDir = defaultDataDir();
+    if (options.config.dataDir.empty()) options.config.dataDir = defaultDataDir(game.name);
     if (!prepareDataDir(options.config.dataDir, error)) {
-        std::cerr << "clawcabinet: " << error << "\n";
+        std::cerr << game.name << ": " << error << "\n";
         return 2;
     }
-    setLogFile(options.config.dataDir / "clawcabinet.log");
+    setLogFile(options.config.dataDir / (game.name + ".log"));
 
     registerEngineTypes(Registry::get());
     if (game.registerTypes) game.registerTypes();
@@ -183,7 +194,7 @@ int runApp(int argc, char** argv, const GameSetup& game) {
     int status = 0;
     try {
         Engine engine(options.config);
-        installModules(engine, options);
+        installModules(engine, options, game);
         if (game.configure) game.configure(engine, options);
 
         if (options.checkAssets) {

@@ -5,8 +5,10 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/input.h"
 
 namespace engine {
 
@@ -25,6 +27,11 @@ struct AppOptions {
 };
 
 struct GameSetup {
+    std::string name = "game";           // the program's and its data folder's name
+    std::string title = "Game";          // the window's title
+    std::string version;                 // shown by the game; from its build
+    std::vector<std::string> languages;  // what --lang accepts ("ja", "en")
+    std::vector<ButtonBinding> buttons;  // the game's named buttons and their keys
     std::string firstScene;
     // Registers the game's component classes, enums and statics.
     std::function<void()> registerTypes;
@@ -39,9 +46,10 @@ std::optional<AppOptions> parseCommandLine(int argc, char** argv, const GameSetu
                                            std::string& error);
 struct PlatformConfig;
 // The window and screen settings the command line asks for.
-PlatformConfig platformConfigFrom(const AppOptions& options);
-// Installs the engine's modules (physics, window, rendering, audio, UI, ...) for these options.
-void installModules(Engine& engine, const AppOptions& options);
+PlatformConfig platformConfigFrom(const AppOptions& options, const GameSetup& game);
+// Installs the engine's modules (physics, window, rendering, audio, UI, ...) for these options
+// and the game's button bindings.
+void installModules(Engine& engine, const AppOptions& options, const GameSetup& game);
 int runApp(int argc, char** argv, const GameSetup& game);
 
 }  // namespace engine

@@ -12,8 +12,9 @@ namespace engine {
 
 // From the command line: --headless, --screen WxH, --screenshot FILE, --frames N,
 // --safe-area top,bottom.
-PlatformConfig platformConfigFrom(const AppOptions& options) {
+PlatformConfig platformConfigFrom(const AppOptions& options, const GameSetup& game) {
     PlatformConfig c;
+    c.title = game.title;
     c.window = !options.headless;
     if (options.screen) {
         c.width = options.screen->first;
@@ -38,10 +39,12 @@ PlatformConfig platformConfigFrom(const AppOptions& options) {
 
 // Each engine module installs itself here, in frame order (platform/input first, then physics,
 // rendering, UI, audio).
-void installModules(Engine& engine, const AppOptions& options) {
+void installModules(Engine& engine, const AppOptions& options, const GameSetup& game) {
     // Scenes and templates come from the asset folder.
     AssetLibrary::of(engine);
-    engine.addModule(std::make_unique<PlatformModule>(platformConfigFrom(options)));
+    auto* platform =
+        engine.addModule(std::make_unique<PlatformModule>(platformConfigFrom(options, game)));
+    platform->input().setBindings(game.buttons);
     engine.addModule(std::make_unique<PhysicsModule>());
     engine.addModule(std::make_unique<RenderModule>());
     engine.addModule(std::make_unique<AnimModule>());

@@ -49,8 +49,9 @@ fs::path AssetLibrary::defaultRoot() {
         std::error_code e;
         return fs::is_directory(p / "scenes", e);
     };
-    if (isAssets(dir / ".." / "share" / "clawcabinet" / "assets"))
-        return dir / ".." / "share" / "clawcabinet" / "assets";
+    // Installed: bin/NAME beside share/NAME/assets.
+    fs::path shared = dir / ".." / "share" / exe.filename() / "assets";
+    if (!ec && isAssets(shared)) return shared;
     for (fs::path d = dir; !d.empty(); d = d.parent_path()) {
         if (isAssets(d / "assets")) return d / "assets";
         if (d == d.parent_path()) break;

@@ -41,8 +41,8 @@ class AssetLibrary : public AssetSource, public SceneSource {
     static AssetLibrary& of(const LoadContext& ctx) {
         return static_cast<AssetLibrary&>(ctx.source());
     }
-    // The assets folder beside the executable: <dir>/assets, or ../share/clawcabinet/assets
-    // for an installed program; test and tool programs in subfolders of a build look upwards.
+    // The assets folder beside the executable: <dir>/assets, or ../share/NAME/assets for an
+    // installed program NAME; test and tool programs in subfolders of a build look upwards.
     static std::filesystem::path defaultRoot();
 
     const std::filesystem::path& root() const { return root_; }

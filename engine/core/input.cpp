@@ -1,6 +1,7 @@
 #include "engine/core/input.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "engine/core/engine.h"
 
@@ -28,29 +29,29 @@ void Input::mouseMove(glm::vec2 p) {
 void Input::mouseButton(int button, bool down, glm::vec2 p) {
     queue_.push_back({down ? Kind::MouseDown : Kind::MouseUp, button, p});
 }
-void Input::gameButton(GameButton b, bool down) {
-    queue_.push_back({down ? Kind::ButtonDown : Kind::ButtonUp, int(b), {}});
+void Input::gameButton(int b, bool down) {
+    if (!valid(b)) return;
+    queue_.push_back({down ? Kind::ButtonDown : Kind::ButtonUp, b, {}});
 }
 
-std::optional<GameButton> Input::buttonForKey(const std::string& name) {
-    static const std::pair<const char*, GameButton> table[] = {{"RIGHT", GameButton::Sideways},
-                                                               {"D", GameButton::Sideways},
-                                                               {"SIDEWAYS", GameButton::Sideways},
-                                                               {"UP", GameButton::Away},
-                                                               {"W", GameButton::Away},
-                                                               {"AWAY", GameButton::Away},
-                                                               {"ESCAPE", GameButton::Back},
-                                                               {"ESC", GameButton::Back},
-                                                               {"BACK", GameButton::Back},
-                                                               {"M", GameButton::Sound},
-                                                               {"SOUND", GameButton::Sound},
-                                                               {"V", GameButton::View},
-                                                               {"VIEW", GameButton::View}};
-    std::string upper = name;
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return char(std::toupper(c)); });
-    for (auto& [key, b] : table)
-        if (upper == key) return b;
+void Input::setBindings(std::vector<ButtonBinding> bindings) {
+    if (bindings.size() > std::size_t(kMaxButtons)) bindings.resize(std::size_t(kMaxButtons));
+    bindings_ = std::move(bindings);
+}
+
+std::optional<int> Input::buttonForKey(const std::string& name) const {
+    auto same = [&](const std::string& other) {
+        return name.size() == other.size() &&
+               std::equal(name.begin(), name.end(), other.begin(), [](char a, char b) {
+                   return std::toupper((unsigned char)a) == std::toupper((unsigned char)b);
+               });
+    };
+    if (name.empty()) return std::nullopt;
+    for (std::size_t i = 0; i < bindings_.size(); ++i) {
+        if (same(bindings_[i].name)) return int(i);
+        for (auto& k : bindings_[i].keys)
+            if (same(k)) return int(i);
+    }
     return std::nullopt;
 }
 

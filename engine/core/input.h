@@ -1,6 +1,7 @@
 #pragma once
 // The input state the game reads each frame: touches (real touches and the left mouse button),
-// the pointer, mouse buttons, and the game's named buttons from keyboard and gamepad.
+// the pointer, mouse buttons, and the game's named buttons from keyboard and gamepad (the game
+// supplies their bindings).
 //
 // Events are queued as they arrive (from SDL, or injected by tests and the scenario runner) and
 // applied at the start of the next frame, so every phase is seen for exactly one frame:
@@ -12,6 +13,7 @@
 #include <glm/glm.hpp>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -27,10 +29,14 @@ struct Touch {
     glm::vec2 deltaPosition{0.0f};  // since the previous frame
 };
 
-// The game's bindings: Sideways (→, D, gamepad A), Away (↑, W, gamepad B), Back (Esc),
-// Sound (M), View (V).
-enum class GameButton { Sideways, Away, Back, Sound, View };
-constexpr int kGameButtonCount = 5;
+// One of the game's buttons, held while any of its keys or gamepad buttons is held. Buttons are
+// numbered by their place in the game's list of bindings.
+struct ButtonBinding {
+    std::string name;                     // what scripts call it: "SIDEWAYS"
+    std::vector<std::string> keys;        // SDL key names: "Right", "D", "Escape"
+    std::vector<std::string> padButtons;  // SDL game controller button names: "a", "b"
+};
+constexpr int kMaxButtons = 16;
 
 class Input {
   public:
@@ -48,10 +54,16 @@ class Input {
     // Mouse buttons: 0 left, 1 right, 2 middle. The left button is also touch kMouseFingerId.
     void mouseMove(glm::vec2 position);
     void mouseButton(int button, bool down, glm::vec2 position);
-    void gameButton(GameButton b, bool down);
-    // Key names as the scenario runner writes them: "RIGHT", "D", "UP", "W", "ESCAPE", "M", "V"
-    // and the button names "SIDEWAYS", "AWAY", "BACK", "SOUND", "VIEW".
-    static std::optional<GameButton> buttonForKey(const std::string& name);
+    void gameButton(int button, bool down);
+    template <class E>
+    requires std::is_enum_v<E>
+    void gameButton(E b, bool down) { gameButton(int(b), down); }
+
+    // The game's buttons (at most kMaxButtons; more are ignored).
+    void setBindings(std::vector<ButtonBinding> bindings);
+    const std::vector<ButtonBinding>& bindings() const { return bindings_; }
+    // A button by its name or one of its key names, in any case ("sideways", "RIGHT", "d").
+    std::optional<int> buttonForKey(const std::string& name) const;
 
     // Applies the queued events: called once at the start of every frame.
     void beginFrame();
@@ -66,9 +78,18 @@ class Input {
     bool getMouseButton(int button) const { return mouseHeld_[idx(button)]; }
     bool getMouseButtonUp(int button) const { return mouseUp_[idx(button)]; }
 
-    bool buttonDown(GameButton b) const { return buttonDown_[std::size_t(b)]; }
-    bool button(GameButton b) const { return buttonHeld_[std::size_t(b)]; }
-    bool buttonUp(GameButton b) const { return buttonUp_[std::size_t(b)]; }
+    bool buttonDown(int b) const { return valid(b) && buttonDown_[std::size_t(b)]; }
+    bool button(int b) const { return valid(b) && buttonHeld_[std::size_t(b)]; }
+    bool buttonUp(int b) const { return valid(b) && buttonUp_[std::size_t(b)]; }
+    template <class E>
+    requires std::is_enum_v<E>
+    bool buttonDown(E b) const { return buttonDown(int(b)); }
+    template <class E>
+    requires std::is_enum_v<E>
+    bool button(E b) const { return button(int(b)); }
+    template <class E>
+    requires std::is_enum_v<E>
+    bool buttonUp(E b) const { return buttonUp(int(b)); }
 
   private:
     enum class Kind {
@@ -87,6 +108,7 @@ class Input {
         int id;  // finger, mouse button or game button
         glm::vec2 position;
     };
+    static bool valid(int b) { return b >= 0 && b < kMaxButtons; }
     static std::size_t idx(int button) {
         return std::size_t(button >= 0 && button < 3 ? button : 0);
     }
@@ -99,7 +121,8 @@ class Input {
     std::vector<glm::vec2> framePositions_;  // each touch's position at the frame's start
     glm::vec2 pointer_{0.0f};
     std::array<bool, 3> mouseDown_{}, mouseHeld_{}, mouseUp_{};
-    std::array<bool, kGameButtonCount> buttonDown_{}, buttonHeld_{}, buttonUp_{};
+    std::array<bool, kMaxButtons> buttonDown_{}, buttonHeld_{}, buttonUp_{};
+    std::vector<ButtonBinding> bindings_;
 };
 
 }  // namespace engine

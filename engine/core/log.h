@@ -1,5 +1,5 @@
 #pragma once
-// The log: one line per message, to standard error and to clawcabinet.log in the data directory.
+// The log: one line per message, to standard error and to the log file in the data directory.
 #include <filesystem>
 #include <string_view>
 

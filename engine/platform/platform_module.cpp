@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "engine/core/engine.h"
@@ -12,8 +14,9 @@
 namespace engine {
 
 namespace {
-// Which key or pad button holds a game button; a button stays held while any of them does.
-enum Source : unsigned { kKeyArrow = 1, kKeyLetter = 2, kPad = 4, kKeyOther = 8 };
+// Which keys (low bits) and pad buttons (high bits) hold a game button; it stays held while
+// any of them does.
+constexpr unsigned kKeyBits = 0xffffu;
 }  // namespace
 
 PlatformModule::PlatformModule(PlatformConfig config) : config_(std::move(config)) {
@@ -56,8 +59,8 @@ void PlatformModule::openWindow() {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                    (config_.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-    window_ = SDL_CreateWindow("Claw Cabinet", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               config_.width, config_.height, flags);
+    window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, config_.width, config_.height, flags);
     if (!window_) {
         logLine(std::string("no window: ") + SDL_GetError());
         return;
@@ -102,14 +105,29 @@ int PlatformModule::fingerId(SDL_FingerID id, bool create) {
     return fingers_[id] = nextFinger_++;
 }
 
-void PlatformModule::setKeySource(GameButton b, int source, bool down) {
+void PlatformModule::setKeySource(int b, unsigned sources, bool down) {
     unsigned& held = keySources_[std::size_t(b)];
     unsigned before = held;
     if (down)
-        held |= unsigned(source);
+        held |= sources;
     else
-        held &= ~unsigned(source);
+        held &= ~sources;
     if ((before == 0) != (held == 0)) input_.gameButton(b, held != 0);
+}
+
+void PlatformModule::bindingSource(const std::string& name, bool pad, bool down) {
+    auto same = [&](const std::string& other) {
+        return name.size() == other.size() &&
+               std::equal(name.begin(), name.end(), other.begin(), [](char a, char c) {
+                   return std::tolower((unsigned char)a) == std::tolower((unsigned char)c);
+               });
+    };
+    const auto& bindings = input_.bindings();
+    for (std::size_t b = 0; b < bindings.size(); ++b) {
+        const auto& names = pad ? bindings[b].padButtons : bindings[b].keys;
+        for (std::size_t j = 0; j < names.size() && j < 16; ++j)
+            if (same(names[j])) setKeySource(int(b), 1u << (pad ? 16 + j : j), down);
+    }
 }
 
 void PlatformModule::updatePause() {
@@ -155,32 +173,7 @@ void PlatformModule::handle(const SDL_Event& e) {
         case SDL_KEYUP: {
             if (e.key.repeat) break;
             bool down = e.type == SDL_KEYDOWN;
-            switch (e.key.keysym.sym) {
-                case SDLK_RIGHT:
-                    setKeySource(GameButton::Sideways, kKeyArrow, down);
-                    break;
-                case SDLK_d:
-                    setKeySource(GameButton::Sideways, kKeyLetter, down);
-                    break;
-                case SDLK_UP:
-                    setKeySource(GameButton::Away, kKeyArrow, down);
-                    break;
-                case SDLK_w:
-                    setKeySource(GameButton::Away, kKeyLetter, down);
-                    break;
-                case SDLK_ESCAPE:
-                case SDLK_AC_BACK:
-                    setKeySource(GameButton::Back, kKeyOther, down);
-                    break;
-                case SDLK_m:
-                    setKeySource(GameButton::Sound, kKeyOther, down);
-                    break;
-                case SDLK_v:
-                    setKeySource(GameButton::View, kKeyOther, down);
-                    break;
-                default:
-                    break;
-            }
+            bindingSource(SDL_GetKeyName(e.key.keysym.sym), false, down);
             break;
         }
         case SDL_CONTROLLERDEVICEADDED:
@@ -191,17 +184,15 @@ void PlatformModule::handle(const SDL_Event& e) {
             if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
                 SDL_GameControllerClose(it->second);
                 pads_.erase(it);
-                setKeySource(GameButton::Sideways, kPad, false);
-                setKeySource(GameButton::Away, kPad, false);
+                for (int b = 0; b < kMaxButtons; ++b) setKeySource(b, ~kKeyBits, false);
             }
             break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A)
-                setKeySource(GameButton::Sideways, kPad, down);
-            else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B)
-                setKeySource(GameButton::Away, kPad, down);
+            const char* name =
+                SDL_GameControllerGetStringForButton(SDL_GameControllerButton(e.cbutton.button));
+            if (name) bindingSource(name, true, down);
             break;
         }
         // Mouse events that SDL makes up from touches are skipped: the touches come themselves.

@@ -20,6 +20,7 @@ namespace engine {
 struct EngineConfig;
 
 struct PlatformConfig {
+    std::string title;    // the window's title
     bool window = false;  // open a window with a GL context
     bool hidden = false;  // ... but do not show it (benchmarks, GL tests)
     int width = 540;      // window size in points; without a window, the screen's pixels
@@ -60,7 +61,9 @@ class PlatformModule : public EngineModule {
     void handle(const SDL_Event& e);
     void updateDrawableSize();
     void updatePause();
-    void setKeySource(GameButton b, int source, bool down);
+    void setKeySource(int button, unsigned sources, bool down);
+    // A key (or pad button) by its SDL name went down or up: the buttons bound to it follow.
+    void bindingSource(const std::string& name, bool pad, bool down);
     glm::vec2 windowToPixels(float x, float y) const;
     int fingerId(SDL_FingerID id, bool create);
     void takeScreenshot();
@@ -76,7 +79,7 @@ class PlatformModule : public EngineModule {
     bool minimised_ = false;
     bool paused_ = false;
     int presented_ = 0;
-    std::array<unsigned, kGameButtonCount> keySources_{};
+    std::array<unsigned, kMaxButtons> keySources_{};
     std::map<SDL_FingerID, int> fingers_;
     int nextFinger_ = 1;
     std::map<SDL_JoystickID, SDL_GameController*> pads_;

@@ -28,17 +28,22 @@ void tapStep(ScenarioRunner& runner, const nlohmann::json& step) {
 
 void keyStep(ScenarioRunner& runner, const nlohmann::json& step) {
     const auto& key = step["key"];
-    auto button = key.is_string() ? Input::buttonForKey(key.get<std::string>()) : std::nullopt;
-    if (!button)
-        throw ScenarioFailure("key expects one of RIGHT, D, UP, W, ESCAPE, M, V, found " +
-                              key.dump());
+    Input& in = inputOf(runner);
+    auto button = key.is_string() ? in.buttonForKey(key.get<std::string>()) : std::nullopt;
+    if (!button) {
+        std::string names;
+        for (auto& b : in.bindings()) {
+            names += (names.empty() ? "" : ", ") + b.name;
+            for (auto& k : b.keys) names += ", " + k;
+        }
+        throw ScenarioFailure("key expects one of " + names + ", found " + key.dump());
+    }
     double hold = 0;
     if (step.contains("hold")) {
         if (!step["hold"].is_number() || step["hold"].get<double>() < 0)
             throw ScenarioFailure("hold expects seconds, found " + step["hold"].dump());
         hold = step["hold"].get<double>();
     }
-    Input& in = inputOf(runner);
     in.gameButton(*button, true);
     if (hold > 0)
         runner.seconds(hold);

@@ -8,10 +8,11 @@
 #include "engine/core/engine.h"
 #include "engine/harness/scenario.h"
 #include "engine/platform/platform_module.h"
+#include "game/game_buttons.h"
 
-using engine::GameButton;
 using engine::Input;
 using engine::TouchPhase;
+using game::GameButton;
 
 namespace {
 
@@ -100,6 +101,7 @@ TEST(Touches, SeveralFingersKeepTheirOwnPhasesAndThePointerFollowsTheFirst) {
 
 TEST(GameButtons, DownHeldUpEachForTheirFrame) {
     Input in;
+    in.setBindings(game::gameButtonBindings());
     in.gameButton(GameButton::Away, true);
     in.beginFrame();
     EXPECT_TRUE(in.buttonDown(GameButton::Away));
@@ -122,7 +124,12 @@ TEST(GameButtons, KeyNamesMapToTheBindings) {
         {"RIGHT", GameButton::Sideways}, {"d", GameButton::Sideways},  {"UP", GameButton::Away},
         {"W", GameButton::Away},         {"ESCAPE", GameButton::Back}, {"M", GameButton::Sound},
         {"V", GameButton::View},         {"LEFT", std::nullopt},       {"", std::nullopt}};
-    for (auto& c : cases) EXPECT_EQ(Input::buttonForKey(c.key), c.button) << c.key;
+    Input in;
+    in.setBindings(game::gameButtonBindings());
+    for (auto& c : cases) {
+        auto b = in.buttonForKey(c.key);
+        EXPECT_EQ(b ? std::optional<GameButton>(GameButton(*b)) : std::nullopt, c.button) << c.key;
+    }
 }
 
 // Records the first touch's phase as the game sees it in each frame's update.
@@ -142,7 +149,9 @@ struct KeyRecorder : engine::Component {
 class HeadlessInput : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine.addModule(std::make_unique<engine::PlatformModule>());
+        engine.addModule(std::make_unique<engine::PlatformModule>())
+            ->input()
+            .setBindings(game::gameButtonBindings());
         auto& scene = engine.resetScene("T");
         touches = scene.createObject("Rec")->addComponent<TouchRecorder>();
         keys = touches->object().addComponent<KeyRecorder>();

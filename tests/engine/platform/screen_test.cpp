@@ -44,7 +44,10 @@ TEST(Screen, CommandLineOptionsReachThePlatform) {
     o.flags["safe-area"] = "100,50";
     o.screenshot = "x.png";
     o.frames = 12;
-    auto c = engine::platformConfigFrom(o);
+    engine::GameSetup game;
+    game.title = "Title";
+    auto c = engine::platformConfigFrom(o, game);
+    EXPECT_EQ(c.title, "Title");
     EXPECT_FALSE(c.window);
     EXPECT_EQ(c.width, 720);
     EXPECT_EQ(c.height, 1280);
@@ -55,7 +58,7 @@ TEST(Screen, CommandLineOptionsReachThePlatform) {
     EXPECT_EQ(m.screen().safeArea(), (engine::ScreenRect{0, 50, 720, 1130}));
 
     engine::AppOptions windowed;
-    auto w = engine::platformConfigFrom(windowed);
+    auto w = engine::platformConfigFrom(windowed, game);
     EXPECT_TRUE(w.window);
     EXPECT_EQ(w.width, 540);
     EXPECT_EQ(w.height, 1170);
