@@ -113,7 +113,7 @@ def duplicate_keys(text, tokens):
         elif kind == "[":
             stack.append(None)
             expect_key = False
-        elif kind in "}]":
+        elif kind in ("}", "]"):
             if stack:
                 stack.pop()
             expect_key = False
@@ -130,11 +130,16 @@ def duplicate_keys(text, tokens):
     return found
 
 
+def without_comments(tokens):
+    # A block comment leaves its line breaks, so the lines json reports stay the file's lines.
+    return "".join("\n" * t[1].count("\n") if t[0] == "comment" else t[1] for t in tokens)
+
+
 def format_text(text):
     """(new text, [(line, problem)]) for one file; raises FormatError if it is not JSON."""
     tokens = tokenize(text)
     try:
-        before = json.loads("".join(t[1] for t in tokens if t[0] != "comment"))
+        before = json.loads(without_comments(tokens))
     except json.JSONDecodeError as e:
         raise FormatError(f"{e.lineno}: not JSON: {e.msg}") from None
     problems = [(line, f'key "{key}" appears twice in one object')
@@ -160,7 +165,7 @@ def format_text(text):
         out.append(value)
         i += 1
     result = "".join(out)
-    after = json.loads("".join(t[1] for t in tokenize(result) if t[0] != "comment"))
+    after = json.loads(without_comments(tokenize(result)))
     if after != before:
         raise FormatError("1: formatting would change the values")  # a bug here, not in the file
     problems.sort()
