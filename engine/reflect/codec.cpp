@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -152,6 +153,19 @@ void addEnumTable(std::type_index type, EnumTable table) {
 }
 
 namespace detail {
+
+bool readSlotKey(const std::string& key, std::size_t size, std::size_t& index, LoadContext& ctx) {
+    // Plain decimal only, so "07" and "7" cannot both name slot 7.
+    bool plain = !key.empty() && key.size() <= 9 && (key == "0" || key[0] != '0') &&
+                 std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (plain) {
+        index = std::stoul(key);
+        if (index < size) return true;
+    }
+    ctx.errorAt(
+        key, "expected a slot number 0.." + std::to_string(size - 1) + ", found \"" + key + "\"");
+    return false;
+}
 
 void readObjectRef(const nlohmann::json& j, SceneObject*& out, LoadContext& ctx) {
     if (j.is_null()) {

@@ -133,11 +133,32 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     }
 };
 
+namespace detail {
+// The slot a key of a list written as an object names: "0".."size-1", written plainly. Reports
+// any other key at that key and returns false.
+bool readSlotKey(const std::string& key, std::size_t size, std::size_t& index, LoadContext& ctx);
+}  // namespace detail
+
+// An array replaces the whole list. An object fills numbered slots of a list that starts with
+// them ({"0": a, "5": b}), so an entry's number is written beside it instead of being counted
+// out with nulls; the slots it does not name keep their values.
 template <class T>
 struct FieldCodec<std::vector<T>> {
     static void read(const nlohmann::json& j, std::vector<T>& v, LoadContext& ctx) {
+        if (j.is_object() && !v.empty()) {
+            for (auto& [key, value] : j.items()) {
+                std::size_t i = 0;
+                if (!detail::readSlotKey(key, v.size(), i, ctx)) continue;
+                PathScope s(ctx, key);
+                FieldCodec<T>::read(value, v[i], ctx);
+            }
+            return;
+        }
         if (!j.is_array()) {
-            ctx.error("expected an array, found " + describeJson(j));
+            ctx.error(j.is_object()
+                          ? std::string("expected an array (this list has no numbered slots to "
+                                        "key by number), found an object")
+                          : "expected an array, found " + describeJson(j));
             return;
         }
         v.clear();

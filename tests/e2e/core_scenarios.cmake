@@ -16,6 +16,18 @@ add_test(NAME e2e_bad_asset_exits_2
 add_test(NAME e2e_check_assets_reports_every_problem
   COMMAND ${E2E}/expect_run.sh 2 "2 asset problem" --
     ${CLAW_BIN} --check-assets --data-dir ${CMAKE_BINARY_DIR}/e2e-data/check --assets ${E2E}/data/bad_assets)
+# A stage list keyed by stage number: each wrong entry is named by its file, line and pointer.
+set(BAD_STAGES "scenes/BadStages.json")
+set(BAD_STAGES_slot "^${BAD_STAGES}:11: /objects/0/components/0/stageData/19: expected a slot number 0..18, found \"19\"$")
+set(BAD_STAGES_missing "^${BAD_STAGES}:14: /objects/0/components/0/stageChallengeStageData/12: missing template \"stages/nowhere\"")
+foreach(kind slot missing)
+  add_test(NAME e2e_check_assets_keyed_stage_list_${kind}
+    COMMAND ${E2E}/expect_run.sh 2 "${BAD_STAGES_${kind}}" --
+      ${CLAW_BIN} --check-assets --data-dir ${CMAKE_BINARY_DIR}/e2e-data/check-stages-${kind}
+      --assets ${E2E}/data/bad_stage_list)
+  set_tests_properties(e2e_check_assets_keyed_stage_list_${kind}
+    PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
+endforeach()
 add_test(NAME e2e_shipped_assets_are_valid
   COMMAND ${E2E}/expect_run.sh 0 "assets OK" --
     ${CLAW_BIN} --check-assets --data-dir ${CMAKE_BINARY_DIR}/e2e-data/check-real)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "engine/assets/asset_library.h"
 #include "test_components.h"
 
@@ -35,6 +38,11 @@ TEST_F(Assets, SceneFieldsOfEveryKindAreRead) {
     EXPECT_EQ(k->where, glm::vec3(1, 2, 3));
     EXPECT_NEAR(engine::toEulerDegrees(k->turn).z, 90, 1e-3);
     EXPECT_EQ(k->list, (std::vector<int>{3, 2, 1}));
+    EXPECT_EQ(k->slots, (std::vector<int>{7, -1, -1, 9})) << "slots by number, the rest kept";
+    ASSERT_EQ(k->prefabs.size(), 3u);
+    EXPECT_EQ(k->prefabs[0], nullptr);
+    ASSERT_NE(k->prefabs[2], nullptr);
+    EXPECT_EQ(k->prefabs[2]->name, "parts/Gadget");
     EXPECT_EQ(k->target, s.find("Root/Child"));
     EXPECT_FALSE(k->target->activeSelf());
     auto* other = s.find("Other")->getComponent<Knobs>();
@@ -56,6 +64,8 @@ TEST_F(Assets, TemplateInstancesResolveTheirOwnChildrenAndTakeOverrides) {
     EXPECT_EQ(b->target, s.find("GadgetB/Lamp")) << "not the other copy's lamp";
     EXPECT_EQ(a->count, 1);
     EXPECT_EQ(b->count, 9) << "override of a root field";
+    EXPECT_EQ(a->slots, (std::vector<int>{1, -1, -1, -1}));
+    EXPECT_EQ(b->slots, (std::vector<int>{1, 2, -1, -1})) << "an override fills only its slots";
     EXPECT_EQ(s.find("GadgetA")->localPosition(), glm::vec3(5, 0, 0));
     EXPECT_TRUE(s.find("GadgetA/Lamp")->activeSelf());
     EXPECT_FALSE(s.find("GadgetB/Lamp")->activeSelf()) << "override of a child";
@@ -109,13 +119,45 @@ TEST_F(Assets, EachKindOfBadInputNamesFileLinePathAndWhatWasExpected) {
     EXPECT_TRUE(journal().empty()) << "no hooks ran for a scene that failed to load";
 }
 
+TEST_F(Assets, KeyedListEntriesNameTheirOwnLineAndPointer) {
+    struct Want {
+        int line;
+        const char* pointer;
+        const char* message;
+    };
+    const Want wants[] = {
+        {11, "/objects/0/components/0/slots/4", "expected a slot number 0..3, found \"4\""},
+        {12, "/objects/0/components/0/slots/01", "expected a slot number 0..3, found \"01\""},
+        {13, "/objects/0/components/0/slots/2", "expected an integer, found \"two\""},
+        {17, "/objects/0/components/0/prefabs/1", "missing template \"parts/Missing\""},
+        {19, "/objects/0/components/0/list", "this list has no numbered slots"},
+    };
+    try {
+        engine.loadSceneNow("BadSlots");
+        FAIL() << "no error";
+    } catch (const AssetError& e) {
+        std::map<std::string, engine::AssetProblem> byPointer;
+        for (auto& p : e.problems()) byPointer[p.jsonPath] = p;
+        EXPECT_EQ(e.problems().size(), std::size(wants)) << e.what();
+        for (const Want& w : wants) {
+            SCOPED_TRACE(w.pointer);
+            auto it = byPointer.find(w.pointer);
+            ASSERT_NE(it, byPointer.end()) << e.what();
+            EXPECT_EQ(it->second.file, "scenes/BadSlots.json");
+            EXPECT_EQ(it->second.line, w.line);
+            EXPECT_NE(it->second.message.find(w.message), std::string::npos) << it->second.message;
+        }
+    }
+}
+
 TEST_F(Assets, CheckAllReportsEveryProblemNotJustTheFirst) {
     auto problems = engine::AssetLibrary::of(engine).checkAll(engine);
     std::set<std::string> files;
     for (auto& p : problems) files.insert(p.file);
-    for (const char* f : {"scenes/BadJson.json", "scenes/BadClass.json", "scenes/BadField.json",
-                          "scenes/BadType.json", "scenes/BadEnum.json", "scenes/BadPath.json",
-                          "scenes/BadTemplate.json", "scenes/BadMethod.json"})
+    for (const char* f :
+         {"scenes/BadJson.json", "scenes/BadClass.json", "scenes/BadField.json",
+          "scenes/BadType.json", "scenes/BadEnum.json", "scenes/BadPath.json",
+          "scenes/BadTemplate.json", "scenes/BadMethod.json", "scenes/BadSlots.json"})
         EXPECT_TRUE(files.count(f)) << f;
     EXPECT_FALSE(files.count("scenes/Good.json"));
     EXPECT_FALSE(files.count("templates/parts/Gadget.json"));

@@ -38,6 +38,9 @@ class Knobs : public engine::Component {
     glm::vec3 where{0.0f};
     glm::quat turn{1, 0, 0, 0};
     std::vector<int> list;
+    std::vector<int> slots = std::vector<int>(4, -1);  // numbered slots, like a stage list
+    std::vector<const engine::TemplateAsset*> prefabs =
+        std::vector<const engine::TemplateAsset*>(3);
     engine::SceneObject* target = nullptr;
     Knobs* peer = nullptr;
     const engine::TemplateAsset* prefab = nullptr;
@@ -62,6 +65,8 @@ class Knobs : public engine::Component {
             .field("where", &Knobs::where)
             .field("turn", &Knobs::turn)
             .field("list", &Knobs::list)
+            .field("slots", &Knobs::slots)
+            .field("prefabs", &Knobs::prefabs)
             .field("target", &Knobs::target)
             .field("peer", &Knobs::peer)
             .field("prefab", &Knobs::prefab)
