@@ -154,6 +154,8 @@ std::optional<AppOptions> parseCommandLine(int argc, char** argv, const GameSetu
             return std::nullopt;
         }
     }
+    // Checking assets draws nothing: no window, whatever else was asked.
+    if (o.checkAssets) o.headless = true;
     o.config.headless = o.headless;
     if (o.screen) {
         o.config.screenWidth = o.screen->first;
