@@ -24,8 +24,7 @@ TEST_F(PhysicsTest, TumblingCompoundPrizeKeepsItsBodyAndHinge) {
     auto* rb = prize->addComponent<RigidBody>();
     box("Torso", {0, 3, 0}, {1, 0.6f, 0.6f}, 0, prize);
     SceneObject* neck = object("Neck", {0, 3.3f, 0}, prize);
-    ball("HeadShape", {0, 0, 0}, 0.3f, 0)->setParent(neck, false);
-    neck->findChild("HeadShape")->setLocalPosition({0, 0.25f, 0});
+    object("Head", {0, 3.55f, 0}, neck)->addComponent<SphereCollider>()->radius = 0.3f;
     SceneObject* flap = box("Flap", {0.7f, 3, 0}, {0.4f, 0.1f, 0.5f}, 0.1f, prize);
     flap->getComponent<BoxCollider>()->center = {0.2f, 0, 0};
     auto* hinge = flap->addComponent<HingeJoint>();
