@@ -1,5 +1,5 @@
-// Physics speed: ticks per second of a cabinet with 150 small balls and a two-finger gripper
-// ploughing through the settled pile.
+// Physics speed: ticks per second of a cabinet with a two-finger gripper ploughing through a
+// settled pile of 150 small balls, then of 150 compound prizes (colliders on child objects).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -58,20 +58,47 @@ SceneObject* wall(engine::Scene& s, glm::vec3 pos, glm::vec3 size) {
     return o;
 }
 
-void buildCabinet(engine::Scene& s) {
+constexpr int kPileSize = 150;
+
+glm::vec3 pileSpot(int i) {
+    return {-4.5f + float(i % 10), 0.5f + float(i / 50) * 1.1f,
+            -4.5f + float((i / 10) % 5) * 2.0f + float(i % 3) * 0.1f};
+}
+
+void ball(engine::Scene& s, int i) {
+    SceneObject* b = s.createObject("Ball");
+    b->setPosition(pileSpot(i));
+    auto* rb = b->addComponent<RigidBody>();
+    rb->mass = 0.2f;
+    b->addComponent<engine::SphereCollider>()->radius = 0.45f;
+}
+
+// A plush-like prize: a body box with a head and two feet on child objects, one body in all.
+void prize(engine::Scene& s, int i) {
+    SceneObject* p = s.createObject("Prize");
+    p->setPosition(pileSpot(i));
+    p->setEulerAngles({float(i % 7) * 25.0f, float(i % 11) * 33.0f, float(i % 5) * 18.0f});
+    p->addComponent<RigidBody>()->mass = 0.3f;
+    SceneObject* torso = s.createObject("Torso", p);
+    torso->setLocalPosition({0, -0.05f, 0});
+    torso->addComponent<BoxCollider>()->size = {0.6f, 0.4f, 0.4f};
+    SceneObject* head = s.createObject("Head", p);
+    head->setLocalPosition({0, 0.25f, 0});
+    head->addComponent<engine::SphereCollider>()->radius = 0.2f;
+    for (float x : {-0.18f, 0.18f}) {
+        SceneObject* foot = s.createObject("Foot", torso);
+        foot->setLocalPosition({x, -0.25f, 0.05f});
+        foot->addComponent<BoxCollider>()->size = {0.16f, 0.1f, 0.25f};
+    }
+}
+
+void buildCabinet(engine::Scene& s, void (*item)(engine::Scene&, int)) {
     wall(s, {0, -0.5f, 0}, {12, 1, 12});
     wall(s, {-6.5f, 5, 0}, {1, 10, 12});
     wall(s, {6.5f, 5, 0}, {1, 10, 12});
     wall(s, {0, 5, -6.5f}, {12, 10, 1});
     wall(s, {0, 5, 6.5f}, {12, 10, 1});
-    for (int i = 0; i < 150; ++i) {
-        SceneObject* b = s.createObject("Ball");
-        b->setPosition({-4.5f + float(i % 10), 0.5f + float(i / 50) * 1.1f,
-                        -4.5f + float((i / 10) % 5) * 2.0f + float(i % 3) * 0.1f});
-        auto* rb = b->addComponent<RigidBody>();
-        rb->mass = 0.2f;
-        b->addComponent<engine::SphereCollider>()->radius = 0.45f;
-    }
+    for (int i = 0; i < kPileSize; ++i) item(s, i);
     SceneObject* carriage = s.createObject("Carriage");
     carriage->setPosition({0, 7, 0});
     auto* crb = carriage->addComponent<RigidBody>();
@@ -98,14 +125,12 @@ void buildCabinet(engine::Scene& s) {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    bench::parseFiguresArg(argc, argv);
+// Ticks per second while the gripper works the settled pile.
+double ticksPerSecond(const char* pile, void (*item)(engine::Scene&, int)) {
     engine::Engine e;
     engine::Scene& s = e.resetScene("Bench");
     e.addModule(std::make_unique<engine::PhysicsModule>());
-    buildCabinet(s);
+    buildCabinet(s, item);
     for (int i = 0; i < 400; ++i) e.runFrame(engine::Time::kFixedStep);  // let the pile settle
 
     const int ticks = 3000;
@@ -118,8 +143,17 @@ int main(int argc, char** argv) {
         high = std::max(high, carriage->position().y);
     }
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("carriage travelled between heights %.2f and %.2f\n", low, high);
-    bench::report("physics_ticks_per_second_150_balls", ticks / secs, "ticks/s");
+    std::printf("%s: carriage travelled between heights %.2f and %.2f\n", pile, low, high);
+    return ticks / secs;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bench::parseFiguresArg(argc, argv);
+    bench::report("physics_ticks_per_second_150_balls", ticksPerSecond("balls", ball), "ticks/s");
+    bench::report("physics_ticks_per_second_150_prizes", ticksPerSecond("prizes", prize),
+                  "ticks/s");
     bench::writeFigures();
     return 0;
 }

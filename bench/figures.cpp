@@ -1,6 +1,7 @@
 #include "figures.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -26,7 +27,11 @@ void report(const std::string& name, double value, const std::string& unit) {
 int parseFiguresArg(int argc, char** argv) {
     int out = 0;
     for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--figures") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--figures") == 0) {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                std::fprintf(stderr, "--figures: expected a file name\n");
+                std::exit(2);
+            }
             figuresPath() = argv[++i];
             continue;
         }
@@ -39,7 +44,13 @@ void writeFigures() {
     if (figuresPath().empty()) return;
     nlohmann::json j = nlohmann::json::object();
     for (auto& [k, v] : figures()) j[k] = {{"value", v.first}, {"unit", v.second}};
-    std::ofstream(figuresPath()) << j.dump(2) << "\n";
+    std::ofstream out(figuresPath());
+    out << j.dump(2) << "\n";
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "--figures: cannot write %s\n", figuresPath().c_str());
+        std::exit(1);
+    }
 }
 
 }  // namespace bench

@@ -6,7 +6,8 @@
 namespace bench {
 
 void report(const std::string& name, double value, const std::string& unit);
-// Writes the figures reported so far to the --figures file if one was given.
+// Writes the figures reported so far to the --figures file if one was given; a file that cannot
+// be written ends the program with status 1 and one line on stderr.
 // Returns the remaining arguments' count after removing --figures (argv is compacted).
 int parseFiguresArg(int argc, char** argv);
 void writeFigures();

@@ -3,6 +3,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
@@ -26,12 +27,23 @@ struct BodyShapeParams {
     bool operator==(const BodyShapeParams&) const = default;
 };
 
+// One object between a part's collider and its body's object, as it was when the body was built:
+// its local transform places the part inside the body. The version skips the compare while
+// nothing wrote the transform.
+struct LinkRec {
+    const SceneObject* object;
+    std::uint64_t version;
+    glm::vec3 pos;
+    glm::quat rot;
+    glm::vec3 scale;
+};
+
 struct PartRec {
     Collider* collider;
     std::array<float, 8> key;
-    glm::vec3 scale;
     glm::vec3 relPos;  // collider object relative to the body object (rigid part)
     glm::quat relRot;
+    std::vector<LinkRec> links;  // the collider's object first, up to below the body's object
 };
 
 struct BodyRec {
@@ -43,6 +55,7 @@ struct BodyRec {
     btTransform principal = btTransform::getIdentity();  // object frame -> body frame
     bool compound = false;
     BodyShapeParams params{};
+    glm::vec3 scale{1.0f};    // the body object's lossy scale, which scales every part
     glm::vec3 lastPos{0.0f};  // the object's pose as last seen or written
     glm::quat lastRot{1, 0, 0, 0};
     int depth = 0;

@@ -76,6 +76,32 @@ int depthOf(const SceneObject& o) {
     return d;
 }
 
+// The objects from a collider's object up to below its body's object, as they are now.
+std::vector<LinkRec> linksOf(const SceneObject& co, const SceneObject& bo) {
+    std::vector<LinkRec> out;
+    for (const SceneObject* o = &co; o && o != &bo; o = o->parent())
+        out.push_back(
+            {o, o->transformVersion(), o->localPosition(), o->localRotation(), o->localScale()});
+    return out;
+}
+
+// Whether a part still sits inside its body as it was built. Only the local transforms below the
+// body's object place it: the body's own pose, written back by every tick, leaves it alone, so a
+// tumbling compound keeps its Bullet body (and the hinges on it).
+bool partInPlace(std::vector<LinkRec>& links, const SceneObject& co, const SceneObject& bo) {
+    std::size_t i = 0;
+    for (const SceneObject* o = &co; o != &bo; o = o->parent(), ++i) {
+        if (!o || i == links.size() || links[i].object != o) return false;
+        LinkRec& l = links[i];
+        if (o->transformVersion() == l.version) continue;
+        if (o->localPosition() != l.pos || o->localRotation() != l.rot ||
+            o->localScale() != l.scale)
+            return false;
+        l.version = o->transformVersion();  // written again with the same values
+    }
+    return i == links.size();
+}
+
 btTransform rigidPose(const SceneObject& o) {
     return toBt(o.position(), o.rotation());
 }
@@ -330,7 +356,8 @@ void PhysicsWorld::rebuildBody(BodyRec& rec) {
     for (Collider* c : rec.wanted) {
         SceneObject& co = c->object();
         glm::vec3 scale = co.lossyScale();
-        PartRec part{c, c->shapeKey(), scale, inv * (co.position() - bpos), inv * co.rotation()};
+        PartRec part{c, c->shapeKey(), inv * (co.position() - bpos), inv * co.rotation(),
+                     linksOf(co, bo)};
         rec.built.push_back(c->buildShape(scale, true));
         totalVolume += rec.built.back().volume;
         local.push_back(toBt(part.relPos, part.relRot) * centerOffset(*c, scale));
@@ -414,6 +441,7 @@ void PhysicsWorld::rebuildBody(BodyRec& rec) {
         body.applyTorque(torque);
     }
     rec.params = {rb.mass, rb.isKinematic, rb.autoCenterOfMass, rb.centerOfMass};
+    rec.scale = bo.lossyScale();
     rec.lastPos = bpos;
     rec.lastRot = brot;
     rec.needsRebuild = false;
@@ -447,26 +475,14 @@ void PhysicsWorld::syncBodies() {
         SceneObject& bo = rb.object();
         BodyShapeParams params{rb.mass, rb.isKinematic, rb.autoCenterOfMass, rb.centerOfMass};
         if (params != rec.params) rec.needsRebuild = true;
-        if (!rec.needsRebuild) {
-            glm::vec3 bpos = bo.position();
-            glm::quat inv = glm::conjugate(bo.rotation());
-            for (const PartRec& p : rec.parts) {
-                if (!p.collider || p.key != p.collider->shapeKey()) {
+        if (!rec.needsRebuild && bo.lossyScale() != rec.scale) rec.needsRebuild = true;
+        if (!rec.needsRebuild)
+            for (PartRec& p : rec.parts)
+                if (!p.collider || p.key != p.collider->shapeKey() ||
+                    !partInPlace(p.links, p.collider->object(), bo)) {
                     rec.needsRebuild = true;
                     break;
                 }
-                SceneObject& co = p.collider->object();
-                if (co.lossyScale() != p.scale) {
-                    rec.needsRebuild = true;
-                    break;
-                }
-                if (&co != &bo &&
-                    (inv * (co.position() - bpos) != p.relPos || inv * co.rotation() != p.relRot)) {
-                    rec.needsRebuild = true;
-                    break;
-                }
-            }
-        }
         if (rec.needsRebuild) rebuildBody(rec);
         btRigidBody& body = *rec.body;
 
