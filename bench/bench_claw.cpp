@@ -16,6 +16,7 @@
 #include "figures.h"
 #include "game/GameManager.h"
 #include "game/MenuManager.h"
+#include "game/claw_scenario_steps.h"
 #include "game/game_setup.h"
 #include "game/register_types.h"
 
@@ -55,6 +56,7 @@ PlayResult playOnce(int seed, int prizeIndex) {
     game::GameManager::lifeCount = 1000;
     e.loadSceneNow("GameScene");
     engine::ScenarioRunner run(e);
+    game::addClawScenarioSteps(run);
     run.seconds(1.5);  // the fade-in and the prizes settling
 
     PlayResult r;

@@ -13,7 +13,6 @@
 #include "game/GiantClawManager.h"
 #include "game/OperationButtonManager.h"
 #include "game/armHandManager.h"
-#include "game/claw_scenario_steps.h"
 
 namespace game {
 
@@ -418,7 +417,6 @@ void armManager::registerType(engine::Registry& r) {
         .method("ArmUp", &armManager::ArmUp)
         .method("armClose", &armManager::armClose)
         .method("SetFreeze_nomal", &armManager::SetFreeze_nomal);
-    registerClawScenarioSteps();
 }
 
 }  // namespace game

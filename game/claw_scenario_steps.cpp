@@ -69,8 +69,8 @@ void playAt(engine::ScenarioRunner& run, const nlohmann::json& step) {
 
 }  // namespace
 
-void registerClawScenarioSteps() {
-    engine::ScenarioRunner::registerStep("play_at", playAt);
+void addClawScenarioSteps(engine::ScenarioRunner& runner) {
+    runner.addStep("play_at", playAt);
 }
 
 }  // namespace game

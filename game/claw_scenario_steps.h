@@ -1,5 +1,8 @@
 #pragma once
 // The scenario runner's aimed play: {"play_at": [x, z]}.
+namespace engine {
+class ScenarioRunner;
+}
 namespace game {
-void registerClawScenarioSteps();
+void addClawScenarioSteps(engine::ScenarioRunner& runner);
 }  // namespace game

@@ -173,6 +173,23 @@ namespace {
 void printProblems(const std::vector<AssetProblem>& problems) {
     for (auto& p : problems) std::cerr << p.text() << "\n";
 }
+
+// A runner with every step: the engine's own, its modules', then the game's.
+void addAllScenarioSteps(ScenarioRunner& runner, const GameSetup& game) {
+    addModuleScenarioSteps(runner);
+    if (game.addScenarioSteps) game.addScenarioSteps(runner);
+}
+
+// Writes the dump; a dump that cannot be written fails the run.
+int writeDumpFile(ScenarioRunner& runner, const fs::path& file, int status, const GameSetup& game) {
+    try {
+        runner.writeDump(file);
+    } catch (const ScenarioFailure& e) {
+        std::cerr << game.name << ": " << e.what() << "\n";
+        return status == 0 ? 1 : status;
+    }
+    return status;
+}
 }  // namespace
 
 int runApp(int argc, char** argv, const GameSetup& game) {
@@ -217,16 +234,18 @@ int runApp(int argc, char** argv, const GameSetup& game) {
 
         if (!options.script.empty()) {
             ScenarioRunner runner(engine);
+            addAllScenarioSteps(runner, game);
             std::string message;
             status = runner.runFile(options.script, message);
-            if (!options.dump.empty()) runner.writeDump(options.dump);
             (status == 0 ? std::cout : std::cerr) << message << "\n";
+            if (!options.dump.empty()) status = writeDumpFile(runner, options.dump, status, game);
         } else if (options.headless && options.frames >= 0) {
             for (int i = 0; i < options.frames && engine.runFrame(1.0 / 60.0); ++i) {
             }
             if (!options.dump.empty()) {
                 ScenarioRunner runner(engine);
-                runner.writeDump(options.dump);
+                addAllScenarioSteps(runner, game);
+                status = writeDumpFile(runner, options.dump, status, game);
             }
         } else {
             status = engine.run();

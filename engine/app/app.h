@@ -12,6 +12,8 @@
 
 namespace engine {
 
+class ScenarioRunner;
+
 struct AppOptions {
     bool headless = false;
     bool checkAssets = false;
@@ -37,6 +39,8 @@ struct GameSetup {
     std::function<void()> registerTypes;
     // Runs after the engine and its modules exist, before the first scene is loaded.
     std::function<void(Engine&, const AppOptions&)> configure;
+    // Adds the game's own scenario steps, references and dump sections to a runner.
+    std::function<void(ScenarioRunner&)> addScenarioSteps;
     // Extra command-line flags the game accepts ("stage" for --stage free:N): name -> takes value.
     std::map<std::string, bool> gameFlags;
 };
@@ -50,6 +54,8 @@ PlatformConfig platformConfigFrom(const AppOptions& options, const GameSetup& ga
 // Installs the engine's modules (physics, window, rendering, audio, UI, ...) for these options
 // and the game's button bindings.
 void installModules(Engine& engine, const AppOptions& options, const GameSetup& game);
+// Adds the engine modules' scenario steps (input, touches on the UI) to a runner.
+void addModuleScenarioSteps(ScenarioRunner& runner);
 int runApp(int argc, char** argv, const GameSetup& game);
 
 }  // namespace engine

@@ -5,6 +5,8 @@
 #include "engine/core/log.h"
 #include "engine/physics/physics_module.h"
 #include "engine/platform/platform_module.h"
+#include "engine/platform/scenario_steps.h"
+#include "engine/platform/ui_scenario.h"
 #include "engine/render/render_module.h"
 #include "engine/ui/ui_module.h"
 
@@ -50,6 +52,11 @@ void installModules(Engine& engine, const AppOptions& options, const GameSetup& 
     engine.addModule(std::make_unique<AnimModule>());
     engine.addModule(std::make_unique<UiModule>());
     engine.addModule(std::make_unique<AudioModule>());
+}
+
+void addModuleScenarioSteps(ScenarioRunner& runner) {
+    addPlatformScenarioSteps(runner);
+    addUiScenarioSteps(runner);
 }
 
 }  // namespace engine

@@ -11,41 +11,6 @@ namespace engine {
 using nlohmann::json;
 
 namespace {
-std::map<std::string, ScenarioRunner::StepHandler>& stepHandlers() {
-    static std::map<std::string, ScenarioRunner::StepHandler> m;
-    return m;
-}
-std::vector<std::pair<std::string, ScenarioRunner::RefHandler>>& refHandlers() {
-    static std::vector<std::pair<std::string, ScenarioRunner::RefHandler>> v;
-    return v;
-}
-std::map<std::string, ScenarioRunner::DumpHandler>& dumpHandlers() {
-    static std::map<std::string, ScenarioRunner::DumpHandler> m;
-    return m;
-}
-
-// Keys that qualify another key of the same step.
-bool isAuxKey(const std::string& k) {
-    return k == "timeout" || k == "args" || k == "hold";
-}
-
-// Finds the first enabled component of the class (or a subclass) on an active object.
-Component* firstOfClass(Engine& e, const ClassInfo& ci) {
-    Component* found = nullptr;
-    auto look = [&](Scene& s) {
-        s.visit(false, [&](const SceneObject& o) {
-            for (auto& c : o.components())
-                if (!c->destroyed() && c->enabled() && c->classInfo() && c->classInfo()->isA(ci)) {
-                    found = c.get();
-                    return false;
-                }
-            return true;
-        });
-    };
-    look(e.scene());
-    if (!found) look(e.persistentScene());
-    return found;
-}
 
 bool numbersEqual(const json& a, const json& b) {
     double x = a.get<double>(), y = b.get<double>();
@@ -68,12 +33,6 @@ json settingsValue(const SettingsStore::Value& v) {
     return std::get<std::string>(v);
 }
 
-std::pair<const ClassInfo*, std::string> splitRef(const std::string& ref, const std::string& sep) {
-    auto p = ref.find(sep);
-    if (p == std::string::npos) return {nullptr, ""};
-    return {Registry::get().find(ref.substr(0, p)), ref.substr(p + sep.size())};
-}
-
 // "+10m", "-1h", "+30s", "+2d" -> seconds.
 std::optional<double> parseOffset(const std::string& s) {
     if (s.size() < 3 || (s[0] != '+' && s[0] != '-')) return std::nullopt;
@@ -89,24 +48,188 @@ std::optional<double> parseOffset(const std::string& s) {
         return std::nullopt;
     }
 }
+
+const char* kPathPrefix = "path:";
+const char* kPrefsPrefix = "prefs:";
+
+bool live(const Component& c) {
+    return !c.destroyed() && c.classInfo();
+}
+
+// A class with an optional index: "Knobs" or "Knobs[2]".
+struct ClassPick {
+    const ClassInfo* cls = nullptr;
+    std::optional<std::size_t> index;
+};
+
+ClassPick parseClassPick(const std::string& text, const std::string& ref) {
+    ClassPick pick;
+    std::string name = text;
+    if (auto open = text.find('['); open != std::string::npos) {
+        std::string digits = text.substr(open + 1);
+        if (digits.size() < 2 || digits.back() != ']')
+            throw ScenarioFailure("bad reference \"" + ref + "\": an index is Class[N]");
+        digits.pop_back();
+        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
+            throw ScenarioFailure("bad reference \"" + ref + "\": an index is Class[N], N from 0");
+        pick.index = std::stoul(digits);
+        name = text.substr(0, open);
+    }
+    if (name.empty()) throw ScenarioFailure("bad reference \"" + ref + "\": no class named");
+    pick.cls = Registry::get().find(name);
+    if (!pick.cls)
+        throw ScenarioFailure(ref + " does not resolve: there is no class \"" + name + "\"");
+    return pick;
+}
+
+SceneObject* findObject(Engine& e, const std::string& path) {
+    if (SceneObject* o = e.scene().find(path)) return o;
+    return e.persistentScene().find(path);
+}
+
+// The n-th enabled component of the class (or a subclass) on an active object, in hierarchy
+// order: the current scene, then the persistent one.
+Component* nthActive(Engine& e, const ClassInfo& ci, std::size_t n, std::size_t& seen) {
+    Component* found = nullptr;
+    seen = 0;
+    auto look = [&](Scene& s) {
+        s.visit(false, [&](const SceneObject& o) {
+            for (auto& c : o.components())
+                if (live(*c) && c->enabled() && c->classInfo()->isA(ci) && seen++ == n) {
+                    found = c.get();
+                    return false;
+                }
+            return true;
+        });
+    };
+    look(e.scene());
+    if (!found) look(e.persistentScene());
+    return found;
+}
+
+// The n-th component of the class (or a subclass) on one object, enabled or not.
+Component* nthOn(const SceneObject& o, const ClassInfo& ci, std::size_t n, std::size_t& seen) {
+    seen = 0;
+    for (auto& c : o.components())
+        if (live(*c) && c->classInfo()->isA(ci) && seen++ == n) return c.get();
+    return nullptr;
+}
+
+// The name that reaches a component of o from a "path:" reference, and its key in the dump:
+// "Class", or "Class[N]" when N components of that class or a subclass come before it.
+std::string componentKey(const SceneObject& o, const Component& c) {
+    const ClassInfo& ci = *c.classInfo();
+    std::size_t before = 0;
+    for (auto& other : o.components()) {
+        if (other.get() == &c) break;
+        if (live(*other) && other->classInfo()->isA(ci)) ++before;
+    }
+    return before == 0 ? ci.name : ci.name + "[" + std::to_string(before) + "]";
+}
+
 }  // namespace
 
-void ScenarioRunner::registerStep(const std::string& key, StepHandler handler) {
-    stepHandlers()[key] = std::move(handler);
-}
-void ScenarioRunner::registerRef(const std::string& prefix, RefHandler handler) {
-    for (auto& [p, h] : refHandlers())
-        if (p == prefix) {
-            h = std::move(handler);
-            return;
-        }
-    refHandlers().push_back({prefix, std::move(handler)});
-}
-void ScenarioRunner::registerDumpSection(const std::string& key, DumpHandler handler) {
-    dumpHandlers()[key] = std::move(handler);
+void ScenarioRunner::addStep(const std::string& key, StepHandler handler,
+                             std::vector<std::string> options) {
+    if (!steps_.emplace(key, StepKind{std::move(handler), std::move(options)}).second)
+        throw std::invalid_argument("the scenario step \"" + key + "\" is added twice");
 }
 
-ScenarioRunner::ScenarioRunner(Engine& engine) : engine_(engine) {}
+void ScenarioRunner::addRef(const std::string& prefix, RefHandler handler) {
+    if (prefix == kPathPrefix || prefix == kPrefsPrefix)
+        throw std::invalid_argument("the reference prefix \"" + prefix + "\" is the runner's own");
+    for (auto& [p, h] : refs_)
+        if (p == prefix)
+            throw std::invalid_argument("the reference prefix \"" + prefix + "\" is added twice");
+    refs_.push_back({prefix, std::move(handler)});
+}
+
+void ScenarioRunner::addDumpSection(const std::string& key, DumpHandler handler) {
+    if (!dumpSections_.emplace(key, std::move(handler)).second)
+        throw std::invalid_argument("the dump section \"" + key + "\" is added twice");
+}
+
+ScenarioRunner::ScenarioRunner(Engine& engine) : engine_(engine) {
+    addStep("frames", [](ScenarioRunner& r, const json& s) {
+        const json& v = s["frames"];
+        if (!v.is_number_integer() || v.get<long long>() < 0)
+            throw ScenarioFailure("frames needs a count, found " + v.dump());
+        r.frames(v.get<int>());
+    });
+    addStep("seconds", [](ScenarioRunner& r, const json& s) {
+        const json& v = s["seconds"];
+        if (!v.is_number() || v.get<double>() < 0)
+            throw ScenarioFailure("seconds needs a number of seconds, found " + v.dump());
+        r.seconds(v.get<double>());
+    });
+    addStep(
+        "until",
+        [](ScenarioRunner& r, const json& s) {
+            double timeout = 60.0;
+            if (s.contains("timeout")) {
+                if (!s["timeout"].is_number() || s["timeout"].get<double>() < 0)
+                    throw ScenarioFailure("timeout needs seconds, found " + s["timeout"].dump());
+                timeout = s["timeout"].get<double>();
+            }
+            double end = r.engine_.time().gameTime() + timeout;
+            std::string found;
+            while (!r.condition(s["until"], found)) {
+                if (r.engine_.time().gameTime() >= end)
+                    throw ScenarioFailure("until timed out after " + json(timeout).dump() +
+                                          " s: " + found);
+                r.frame();
+            }
+        },
+        {"timeout"});
+    addStep("expect", [](ScenarioRunner& r, const json& s) {
+        std::string found;
+        if (!r.condition(s["expect"], found)) throw ScenarioFailure("expect failed: " + found);
+    });
+    addStep("call",
+            [](ScenarioRunner& r, const json& s) {
+                const json& v = s["call"];
+                if (!v.is_string())
+                    throw ScenarioFailure("call needs \"Class.Method\" or \"Class::Method\"");
+                r.call(v.get<std::string>(), s.value("args", json::array()));
+            },
+            {"args"});
+    addStep("set", [](ScenarioRunner& r, const json& s) {
+        const json& v = s["set"];
+        if (!v.is_object()) throw ScenarioFailure("set needs an object of REF: value");
+        for (auto& [ref, val] : v.items()) r.set(ref, val);
+    });
+    addStep("load", [](ScenarioRunner& r, const json& s) {
+        const json& v = s["load"];
+        if (!v.is_string()) throw ScenarioFailure("load needs a scene name");
+        r.engine_.loadScene(v.get<std::string>());
+    });
+    addStep("clock", [](ScenarioRunner& r, const json& s) {
+        ManualClock* mc = r.engine_.manualClock();
+        if (!mc) throw ScenarioFailure("the clock can only be moved in a scripted run");
+        const json& v = s["clock"];
+        std::string t = v.is_string() ? v.get<std::string>() : "";
+        if (auto off = parseOffset(t))
+            mc->advance(*off);
+        else if (auto at = DateTime::parseIso(t))
+            mc->set(*at);
+        else
+            throw ScenarioFailure("clock needs \"+10m\", \"-1h\", \"+30s\" or YYYY-MM-DDTHH:MM:SS");
+    });
+    addStep("trace", [](ScenarioRunner& r, const json& s) {
+        const json& v = s["trace"];
+        if (!v.is_string()) throw ScenarioFailure("trace needs a REF");
+        Trace t;
+        t.ref = v.get<std::string>();
+        t.last = r.get(t.ref).value_or(json(nullptr));
+        t.points.push_back(json::array({r.engine_.time().gameTime(), t.last}));
+        r.traces_.push_back(std::move(t));
+    });
+    addStep("dump", [](ScenarioRunner& r, const json& s) {
+        const json& v = s["dump"];
+        if (!v.is_string()) throw ScenarioFailure("dump needs a file name");
+        r.writeDump(v.get<std::string>());
+    });
+}
 
 void ScenarioRunner::frame() {
     engine_.runFrame(kFrameTime);
@@ -121,82 +244,151 @@ void ScenarioRunner::seconds(double s) {
     while (engine_.time().gameTime() < end) frame();
 }
 
-std::optional<json> ScenarioRunner::get(const std::string& ref) {
+ScenarioRunner::MemberRef ScenarioRunner::resolveMember(const std::string& ref) {
+    MemberRef m;
+    const SceneObject* on = nullptr;
+    std::string classPart;
+    if (ref.rfind(kPathPrefix, 0) == 0) {
+        // The object's name may hold dots; the class and member never do.
+        std::string rest = ref.substr(std::string(kPathPrefix).size());
+        auto memberDot = rest.rfind('.');
+        auto classDot = memberDot == std::string::npos || memberDot == 0
+                            ? std::string::npos
+                            : rest.rfind('.', memberDot - 1);
+        if (classDot == std::string::npos || classDot == 0)
+            throw ScenarioFailure("bad reference \"" + ref + "\": expected path:/Obj.Class.member");
+        std::string path = rest.substr(0, classDot);
+        classPart = rest.substr(classDot + 1, memberDot - classDot - 1);
+        m.member = rest.substr(memberDot + 1);
+        ClassPick pick = parseClassPick(classPart, ref);
+        m.cls = pick.cls;
+        on = findObject(engine_, path);
+        if (!on) {
+            m.missing = "no object at " + path;
+            return m;
+        }
+        std::size_t seen = 0;
+        std::size_t n = pick.index.value_or(0);
+        m.component = nthOn(*on, *m.cls, n, seen);
+        if (!m.component)
+            m.missing = seen == 0
+                            ? "no " + m.cls->name + " on " + path
+                            : "only " + std::to_string(seen) + " " + m.cls->name + " on " + path;
+    } else {
+        auto dot = ref.find('.');
+        if (dot == std::string::npos || dot == 0)
+            throw ScenarioFailure("bad reference \"" + ref + "\": expected Class.member");
+        classPart = ref.substr(0, dot);
+        m.member = ref.substr(dot + 1);
+        ClassPick pick = parseClassPick(classPart, ref);
+        m.cls = pick.cls;
+        std::size_t seen = 0;
+        std::size_t n = pick.index.value_or(0);
+        m.component = nthActive(engine_, *m.cls, n, seen);
+        if (!m.component)
+            m.missing = seen == 0 ? "no active " + m.cls->name
+                                  : "only " + std::to_string(seen) + " active " + m.cls->name;
+        m.plain = !pick.index;
+    }
+    if (m.member.empty()) throw ScenarioFailure("bad reference \"" + ref + "\": no member named");
+    return m;
+}
+
+std::optional<json> ScenarioRunner::get(const std::string& ref, std::string* why) {
+    auto missing = [&](std::string reason) -> std::optional<json> {
+        if (why) *why = std::move(reason);
+        return std::nullopt;
+    };
     if (ref == "scene") return engine_.scene().name();
-    if (ref.rfind("prefs:", 0) == 0) {
-        std::string key = ref.substr(6);
+    if (ref.rfind(kPrefsPrefix, 0) == 0) {
+        std::string key = ref.substr(std::string(kPrefsPrefix).size());
         auto all = SettingsStore::of(engine_).all();
         auto it = all.find(key);
         if (it == all.end()) return json(nullptr);
         return settingsValue(it->second);
     }
-    for (auto& [prefix, h] : refHandlers())
-        if (ref.rfind(prefix, 0) == 0) return h(engine_, ref.substr(prefix.size()));
-    if (ref.find("::") != std::string::npos) {
-        auto [ci, name] = splitRef(ref, "::");
-        if (!ci) return std::nullopt;
-        const StaticFieldInfo* sf = ci->staticField(name);
-        if (!sf) return std::nullopt;
-        return sf->write();
+    if (ref.rfind(kPathPrefix, 0) != 0) {
+        for (auto& [prefix, h] : refs_)
+            if (ref.rfind(prefix, 0) == 0) {
+                auto v = h(engine_, ref.substr(prefix.size()));
+                if (!v) return missing("nothing answers to it");
+                return v;
+            }
+        if (auto p = ref.find("::"); p != std::string::npos) {
+            std::string cls = ref.substr(0, p), name = ref.substr(p + 2);
+            const ClassInfo* ci = Registry::get().find(cls);
+            if (!ci)
+                throw ScenarioFailure(ref + " does not resolve: there is no class \"" + cls + "\"");
+            const StaticFieldInfo* sf = ci->staticField(name);
+            if (!sf)
+                throw ScenarioFailure(ref + " does not resolve: " + cls +
+                                      " has no static field \"" + name + "\"");
+            return sf->write();
+        }
     }
-    auto [ci, name] = splitRef(ref, ".");
-    if (!ci) return std::nullopt;
-    if (const FieldInfo* fi = ci->field(name)) {
-        Component* c = firstOfClass(engine_, *ci);
-        if (!c) return std::nullopt;
-        return fi->write(*c);
+    MemberRef m = resolveMember(ref);
+    if (const FieldInfo* fi = m.cls->field(m.member)) {
+        if (!m.component) return missing(m.missing);
+        return fi->write(*m.component);
     }
-    if (const StaticFieldInfo* sf = ci->staticField(name)) return sf->write();
-    return std::nullopt;
+    if (m.plain)
+        if (const StaticFieldInfo* sf = m.cls->staticField(m.member)) return sf->write();
+    throw ScenarioFailure(ref + " does not resolve: " + m.cls->name + " has no field \"" +
+                          m.member + "\"");
 }
 
 bool ScenarioRunner::condition(const json& cond, std::string& found) {
     if (!cond.is_object() || !cond.contains("get") || !cond["get"].is_string())
         throw ScenarioFailure("a condition is {\"get\": REF, \"equals\"|\"min\"|\"max\": value}");
+    for (auto& [k, _] : cond.items())
+        if (k != "get" && k != "equals" && k != "min" && k != "max")
+            throw ScenarioFailure("unknown key \"" + k +
+                                  "\" in a condition (get, equals, min, max)");
+    for (const char* bound : {"min", "max"})
+        if (cond.contains(bound) && !cond[bound].is_number())
+            throw ScenarioFailure(std::string(bound) + " needs a number, found " +
+                                  cond[bound].dump());
+    if (!cond.contains("equals") && !cond.contains("min") && !cond.contains("max"))
+        throw ScenarioFailure("a condition needs \"equals\", \"min\" or \"max\"");
     std::string ref = cond["get"].get<std::string>();
-    auto v = get(ref);
+    std::string why;
+    auto v = get(ref, &why);
     if (!v) {
-        found = ref + " does not resolve";
+        found = ref + " does not resolve: " + why;
         return false;
     }
     found = ref + " is " + v->dump();
     bool ok = true;
-    bool any = false;
     if (cond.contains("equals")) {
-        any = true;
         ok = ok && jsonEqual(*v, cond["equals"]);
         found += ", expected " + cond["equals"].dump();
     }
     if (cond.contains("min")) {
-        any = true;
         ok = ok && v->is_number() && v->get<double>() >= cond["min"].get<double>() - 1e-9;
         found += ", expected at least " + cond["min"].dump();
     }
     if (cond.contains("max")) {
-        any = true;
         ok = ok && v->is_number() && v->get<double>() <= cond["max"].get<double>() + 1e-9;
         found += ", expected at most " + cond["max"].dump();
     }
-    if (!any) throw ScenarioFailure("a condition needs \"equals\", \"min\" or \"max\"");
     return ok;
 }
 
 void ScenarioRunner::set(const std::string& ref, const json& value) {
     LoadContext ctx(AssetLibrary::of(engine_), engine_.scene());
     ctx.setFile("<script>");
-    if (ref.find("::") != std::string::npos) {
-        auto [ci, name] = splitRef(ref, "::");
-        const StaticFieldInfo* sf = ci ? ci->staticField(name) : nullptr;
+    if (ref.rfind(kPathPrefix, 0) != 0 && ref.find("::") != std::string::npos) {
+        auto p = ref.find("::");
+        const ClassInfo* ci = Registry::get().find(ref.substr(0, p));
+        const StaticFieldInfo* sf = ci ? ci->staticField(ref.substr(p + 2)) : nullptr;
         if (!sf) throw ScenarioFailure("no static field " + ref);
         sf->read(value, ctx);
     } else {
-        auto [ci, name] = splitRef(ref, ".");
-        if (!ci) throw ScenarioFailure("unknown class in " + ref);
-        if (const FieldInfo* fi = ci->field(name)) {
-            Component* c = firstOfClass(engine_, *ci);
-            if (!c) throw ScenarioFailure("no active " + ci->name + " for " + ref);
-            fi->read(*c, value, ctx);
-        } else if (const StaticFieldInfo* sf = ci->staticField(name)) {
+        MemberRef m = resolveMember(ref);
+        if (const FieldInfo* fi = m.cls->field(m.member)) {
+            if (!m.component) throw ScenarioFailure("set " + ref + ": " + m.missing);
+            fi->read(*m.component, value, ctx);
+        } else if (const StaticFieldInfo* sf = m.plain ? m.cls->staticField(m.member) : nullptr) {
             sf->read(value, ctx);
         } else {
             throw ScenarioFailure("no field " + ref);
@@ -207,25 +399,44 @@ void ScenarioRunner::set(const std::string& ref, const json& value) {
 }
 
 json ScenarioRunner::call(const std::string& target, const json& args) {
-    LoadContext ctx(AssetLibrary::of(engine_), engine_.scene());
-    ctx.setFile("<script>");
     json a = args.is_null() ? json::array() : args;
-    try {
-        if (target.find("::") != std::string::npos) {
-            auto [ci, name] = splitRef(target, "::");
-            const StaticMethodInfo* sm = ci ? ci->staticMethod(name) : nullptr;
-            if (!sm) throw ScenarioFailure("no static operation " + target);
-            return sm->call(a, ctx);
-        }
-        auto [ci, name] = splitRef(target, ".");
-        const MethodInfo* mi = ci ? ci->method(name) : nullptr;
+    if (!a.is_array()) throw ScenarioFailure("call " + target + ": args needs an array");
+    std::function<json(LoadContext&)> invoke;
+    if (target.rfind(kPathPrefix, 0) != 0 && target.find("::") != std::string::npos) {
+        auto p = target.find("::");
+        const ClassInfo* ci = Registry::get().find(target.substr(0, p));
+        const StaticMethodInfo* sm = ci ? ci->staticMethod(target.substr(p + 2)) : nullptr;
+        if (!sm) throw ScenarioFailure("no static operation " + target);
+        invoke = [sm, a](LoadContext& ctx) { return sm->call(a, ctx); };
+    } else {
+        MemberRef m = resolveMember(target);
+        const MethodInfo* mi = m.cls->method(m.member);
         if (!mi) throw ScenarioFailure("no method " + target);
-        Component* c = firstOfClass(engine_, *ci);
-        if (!c) throw ScenarioFailure("no active " + ci->name + " to call " + target);
-        return mi->call(*c, a, ctx);
-    } catch (const ReflectError& e) {
-        throw ScenarioFailure("call " + target + ": " + e.what());
+        if (!m.component) throw ScenarioFailure("nothing to call " + target + " on: " + m.missing);
+        Component* c = m.component;
+        invoke = [mi, c, a](LoadContext& ctx) { return mi->call(*c, a, ctx); };
     }
+    // A pressed button's bound method runs while the frame handles its input; whatever the
+    // method hands on (main-thread actions, sequences, objects it makes, a scene load) then
+    // goes as it would after that press. The frame starts with the main-thread actions, so
+    // the call goes there, behind any already waiting.
+    json result;
+    std::string error;
+    bool ran = false;
+    engine_.runOnMainThread([&] {
+        ran = true;
+        LoadContext ctx(AssetLibrary::of(engine_), engine_.scene());
+        ctx.setFile("<script>");
+        try {
+            result = invoke(ctx);
+        } catch (const ReflectError& e) {
+            error = e.what();
+        }
+    });
+    frame();
+    if (!ran) throw ScenarioFailure("call " + target + ": the frame did not run it");
+    if (!error.empty()) throw ScenarioFailure("call " + target + ": " + error);
+    return result;
 }
 
 void ScenarioRunner::recordTraces() {
@@ -253,10 +464,10 @@ json ScenarioRunner::dump() {
         s.visit(false, [&](const SceneObject& o) {
             json comps = json::object();
             for (auto& c : o.components()) {
-                if (c->destroyed() || !c->classInfo()) continue;
+                if (!live(*c)) continue;
                 json fields = json::object();
                 for (auto* f : c->classInfo()->allFields()) fields[f->name] = f->write(*c);
-                comps[c->classInfo()->name] = fields;
+                comps[componentKey(o, *c)] = fields;
             }
             if (!comps.empty()) {
                 glm::vec3 p = o.position();
@@ -272,7 +483,7 @@ json ScenarioRunner::dump() {
     json prefs = json::object();
     for (auto& [k, v] : SettingsStore::of(engine_).all()) prefs[k] = settingsValue(v);
     d["prefs"] = prefs;
-    for (auto& [key, h] : dumpHandlers()) d[key] = h(engine_);
+    for (auto& [key, h] : dumpSections_) d[key] = h(engine_);
     json traces = json::object();
     for (auto& t : traces_) traces[t.ref] = t.points;
     d["traces"] = traces;
@@ -281,74 +492,55 @@ json ScenarioRunner::dump() {
 
 void ScenarioRunner::writeDump(const std::filesystem::path& file) {
     std::ofstream out(file);
-    out << dump().dump(2) << "\n";
+    if (out) out << dump().dump(2) << "\n";
+    out.close();
+    if (!out) throw ScenarioFailure("cannot write the dump " + file.string());
 }
 
 void ScenarioRunner::step(const json& s) {
     if (!s.is_object() || s.empty())
         throw ScenarioFailure("a step is an object like {\"frames\": 10}");
-    std::string kind;
-    for (auto& [k, _] : s.items())
-        if (!isAuxKey(k)) {
-            kind = k;
-            break;
-        }
-    const json& v = s[kind];
-    if (kind == "frames") {
-        if (!v.is_number_integer() || v.get<int>() < 0)
-            throw ScenarioFailure("frames needs a count");
-        frames(v.get<int>());
-    } else if (kind == "seconds") {
-        if (!v.is_number()) throw ScenarioFailure("seconds needs a number");
-        seconds(v.get<double>());
-    } else if (kind == "until") {
-        double timeout = s.value("timeout", 60.0);
-        double end = engine_.time().gameTime() + timeout;
-        std::string found;
-        while (!condition(v, found)) {
-            if (engine_.time().gameTime() >= end)
-                throw ScenarioFailure("until timed out after " + json(timeout).dump() +
-                                      " s: " + found);
-            frame();
-        }
-    } else if (kind == "expect") {
-        std::string found;
-        if (!condition(v, found)) throw ScenarioFailure("expect failed: " + found);
-    } else if (kind == "call") {
-        if (!v.is_string())
-            throw ScenarioFailure("call needs \"Class.Method\" or \"Class::Method\"");
-        call(v.get<std::string>(), s.value("args", json::array()));
-    } else if (kind == "set") {
-        if (!v.is_object()) throw ScenarioFailure("set needs an object of REF: value");
-        for (auto& [ref, val] : v.items()) set(ref, val);
-    } else if (kind == "load") {
-        if (!v.is_string()) throw ScenarioFailure("load needs a scene name");
-        engine_.loadScene(v.get<std::string>());
-    } else if (kind == "clock") {
-        ManualClock* mc = engine_.manualClock();
-        if (!mc) throw ScenarioFailure("the clock can only be moved in a scripted run");
-        std::string t = v.is_string() ? v.get<std::string>() : "";
-        if (auto off = parseOffset(t))
-            mc->advance(*off);
-        else if (auto at = DateTime::parseIso(t))
-            mc->set(*at);
-        else
-            throw ScenarioFailure("clock needs \"+10m\", \"-1h\", \"+30s\" or YYYY-MM-DDTHH:MM:SS");
-    } else if (kind == "trace") {
-        if (!v.is_string()) throw ScenarioFailure("trace needs a REF");
-        Trace t;
-        t.ref = v.get<std::string>();
-        t.last = get(t.ref).value_or(json(nullptr));
-        t.points.push_back(json::array({engine_.time().gameTime(), t.last}));
-        traces_.push_back(std::move(t));
-    } else if (kind == "dump") {
-        if (!v.is_string()) throw ScenarioFailure("dump needs a file name");
-        writeDump(v.get<std::string>());
-    } else if (auto it = stepHandlers().find(kind); it != stepHandlers().end()) {
-        it->second(*this, s);
-    } else {
-        throw ScenarioFailure("unknown step \"" + kind + "\"");
+    const StepKind* kind = nullptr;
+    std::string name;
+    for (auto& [k, _] : s.items()) {
+        auto it = steps_.find(k);
+        if (it == steps_.end()) continue;
+        if (kind) throw ScenarioFailure("one step per object: \"" + name + "\" and \"" + k + "\"");
+        kind = &it->second;
+        name = k;
     }
+    if (!kind) {
+        // Name the first key that is no step's option; a step of options only names them all.
+        std::string unknown;
+        for (auto& [k, _] : s.items()) {
+            bool option = false;
+            for (auto& [_, sk] : steps_)
+                for (auto& o : sk.options) option = option || o == k;
+            if (!option) {
+                unknown = k;
+                break;
+            }
+        }
+        std::string known;
+        for (auto& [k, _] : steps_) known += (known.empty() ? "" : ", ") + k;
+        if (unknown.empty())
+            throw ScenarioFailure("unknown step " + s.dump() + ": it names no step (" + known +
+                                  ")");
+        throw ScenarioFailure("unknown step \"" + unknown + "\" (steps: " + known + ")");
+    }
+    for (auto& [k, _] : s.items()) {
+        if (k == name) continue;
+        bool allowed = false;
+        for (auto& o : kind->options) allowed = allowed || o == k;
+        if (!allowed) {
+            std::string takes;
+            for (auto& o : kind->options) takes += (takes.empty() ? "" : ", ") + o;
+            throw ScenarioFailure(
+                "unknown key \"" + k + "\" in a \"" + name + "\" step" +
+                (takes.empty() ? " (it takes no other key)" : " (it also takes " + takes + ")"));
+        }
+    }
+    kind->run(*this, s);
 }
 
 int ScenarioRunner::run(const json& script, std::string& message) {
@@ -356,11 +548,19 @@ int ScenarioRunner::run(const json& script, std::string& message) {
         message = "a script is {\"steps\": [ ... ]}";
         return 2;
     }
+    for (auto& [k, _] : script.items())
+        if (k != "steps") {
+            message = "unknown key \"" + k + "\" in the script (a script is {\"steps\": [...]})";
+            return 2;
+        }
     const json& steps = script["steps"];
     for (std::size_t i = 0; i < steps.size(); ++i) {
         try {
             step(steps[i]);
         } catch (const ScenarioFailure& e) {
+            message = "step " + std::to_string(i) + ": " + e.what();
+            return 1;
+        } catch (const json::exception& e) {
             message = "step " + std::to_string(i) + ": " + e.what();
             return 1;
         }

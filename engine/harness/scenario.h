@@ -1,6 +1,7 @@
 #pragma once
 // The scenario runner: drives the real game headless through a JSON script of steps and dumps
-// the live state. Modules and the game add step kinds and value references.
+// the live state. The runner knows the engine's own steps; the code that defines other steps
+// (input, UI, the game) adds them to a runner before it runs.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -8,10 +9,14 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 
 namespace engine {
+
+class Component;
+struct ClassInfo;
 
 // Thrown by a step that fails; the runner reports "step N: <message>" and exits 1.
 class ScenarioFailure : public std::runtime_error {
@@ -23,17 +28,18 @@ class ScenarioRunner {
   public:
     static constexpr double kFrameTime = 1.0 / 60.0;
 
-    // A step kind, chosen by the step object's first key that has a handler.
+    // A step kind: the key that names it and the other keys its object may have ("timeout").
     using StepHandler = std::function<void(ScenarioRunner&, const nlohmann::json& step)>;
-    static void registerStep(const std::string& key, StepHandler handler);
+    void addStep(const std::string& key, StepHandler handler,
+                 std::vector<std::string> options = {});
     // A value reference with a prefix ("text:" gives "text:PATH"); returns nullopt when the
     // reference does not resolve.
     using RefHandler =
         std::function<std::optional<nlohmann::json>(Engine&, const std::string& rest)>;
-    static void registerRef(const std::string& prefix, RefHandler handler);
+    void addRef(const std::string& prefix, RefHandler handler);
     // A section added to every dump ("analytics").
     using DumpHandler = std::function<nlohmann::json(Engine&)>;
-    static void registerDumpSection(const std::string& key, DumpHandler handler);
+    void addDumpSection(const std::string& key, DumpHandler handler);
 
     explicit ScenarioRunner(Engine& engine);
 
@@ -47,20 +53,44 @@ class ScenarioRunner {
     void frames(int n);
     void seconds(double s);
 
-    // Value references: "Class.field", "Class::static", "prefs:KEY", "scene", ...
-    std::optional<nlohmann::json> get(const std::string& ref);
+    // Value references: "Class.field", "Class[N].field", "path:/Obj.Class.field",
+    // "Class::static", "prefs:KEY", "scene", and the prefixes added with addRef. nullopt when
+    // nothing answers to it now; a reference that can never resolve (an unknown class or
+    // field, bad syntax) throws ScenarioFailure. `why` says what is missing.
+    std::optional<nlohmann::json> get(const std::string& ref, std::string* why = nullptr);
     // Evaluates {"get": REF, "equals"|"min"|"max": V}; on false, describes what was found.
     bool condition(const nlohmann::json& cond, std::string& found);
     void set(const std::string& ref, const nlohmann::json& value);
+    // Calls a method ("Class.Method", any instance form of REF) or a static operation
+    // ("Class::Method") the way a pressed button bound to it would: at the start of a frame,
+    // which then runs to its end. Returns what the method returned.
     nlohmann::json call(const std::string& target, const nlohmann::json& args);
 
     nlohmann::json dump();
+    // Throws ScenarioFailure when the file cannot be written.
     void writeDump(const std::filesystem::path& file);
 
   private:
+    struct StepKind {
+        StepHandler run;
+        std::vector<std::string> options;
+    };
+    // A reference to a member of one component: the class, the member's name, and the
+    // component when one answers to it now.
+    struct MemberRef {
+        const ClassInfo* cls = nullptr;
+        std::string member;
+        bool plain = false;  // "Class.member": may also name a static field
+        Component* component = nullptr;
+        std::string missing;  // why there is no component
+    };
+    MemberRef resolveMember(const std::string& ref);
     void step(const nlohmann::json& s);
     void recordTraces();
     Engine& engine_;
+    std::map<std::string, StepKind> steps_;
+    std::vector<std::pair<std::string, RefHandler>> refs_;
+    std::map<std::string, DumpHandler> dumpSections_;
     struct Trace {
         std::string ref;
         nlohmann::json last;

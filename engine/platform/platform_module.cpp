@@ -38,8 +38,6 @@ void PlatformModule::attach(Engine& engine) {
     engine_ = &engine;
     engine.shareService(input_);
     engine.shareService(screen_);
-    registerScenarioSteps();
-    registerUiScenarioSteps();
     if (config_.window) openWindow();
     if (!config_.screenshot.empty() && !hasGl())
         logLine("--screenshot needs a window; no picture will be written");

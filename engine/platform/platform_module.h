@@ -53,9 +53,6 @@ class PlatformModule : public EngineModule {
     // Frames presented so far.
     int presentedFrames() const { return presented_; }
 
-    // Scenario steps "tap" and "key" (registered once per process on first attach).
-    static void registerScenarioSteps();
-
   private:
     void openWindow();
     void handle(const SDL_Event& e);
@@ -84,8 +81,5 @@ class PlatformModule : public EngineModule {
     int nextFinger_ = 1;
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
 };
-
-// Scenario steps on UI elements: press, release, click; the "text:" reference.
-void registerUiScenarioSteps();
 
 }  // namespace engine

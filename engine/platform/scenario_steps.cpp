@@ -1,8 +1,8 @@
 // Scenario steps that drive input: {"tap": [x, y]} and {"key": "RIGHT", "hold": seconds}.
-#include <mutex>
+#include "engine/platform/scenario_steps.h"
 
+#include "engine/core/input.h"
 #include "engine/harness/scenario.h"
-#include "engine/platform/platform_module.h"
 
 namespace engine {
 
@@ -55,12 +55,9 @@ void keyStep(ScenarioRunner& runner, const nlohmann::json& step) {
 
 }  // namespace
 
-void PlatformModule::registerScenarioSteps() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        ScenarioRunner::registerStep("tap", tapStep);
-        ScenarioRunner::registerStep("key", keyStep);
-    });
+void addPlatformScenarioSteps(ScenarioRunner& runner) {
+    runner.addStep("tap", tapStep);
+    runner.addStep("key", keyStep, {"hold"});
 }
 
 }  // namespace engine

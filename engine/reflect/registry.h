@@ -88,6 +88,9 @@ nlohmann::json callWith(F&& f, const nlohmann::json& args, LoadContext& ctx) {
                            (args.is_array() ? std::to_string(args.size()) : describeJson(args)));
     std::tuple<std::decay_t<Args>...> values{};
     readArgs(args, values, ctx, std::index_sequence_for<Args...>{});
+    // Object and component arguments are looked up after reading: before the call, while
+    // the values they fill in still exist.
+    ctx.runDeferred();
     if (ctx.failed()) throw ReflectError(ctx.problems().back().message);
     if constexpr (std::is_void_v<R>) {
         std::apply(f, values);

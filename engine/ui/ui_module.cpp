@@ -12,7 +12,6 @@
 #include "engine/ui/dropdown.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_renderer.h"
-#include "engine/ui/ui_types.h"
 
 namespace engine {
 namespace {

@@ -8,6 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/harness/scenario.h"
 #include "engine/platform/platform_module.h"
+#include "engine/platform/scenario_steps.h"
 #include "game/game_buttons.h"
 
 using engine::Input;
@@ -179,6 +180,7 @@ TEST_F(HeadlessInput, ComponentsSeeInjectedTouchesInTheRightFrames) {
 
 TEST_F(HeadlessInput, ScenarioTapBeginsAndEndsOverTwoFrames) {
     engine::ScenarioRunner runner(engine);
+    engine::addPlatformScenarioSteps(runner);
     std::string message;
     int status = runner.run(nlohmann::json::parse(R"({"steps": [{"tap": [120, 340]}]})"), message);
     ASSERT_EQ(status, 0) << message;
@@ -191,6 +193,7 @@ TEST_F(HeadlessInput, ScenarioTapBeginsAndEndsOverTwoFrames) {
 
 TEST_F(HeadlessInput, ScenarioKeyHoldKeepsTheButtonHeldForThatLong) {
     engine::ScenarioRunner runner(engine);
+    engine::addPlatformScenarioSteps(runner);
     std::string message;
     int status =
         runner.run(nlohmann::json::parse(R"({"steps": [{"key": "RIGHT", "hold": 0.5}]})"), message);
@@ -205,6 +208,7 @@ TEST_F(HeadlessInput, ScenarioKeyHoldKeepsTheButtonHeldForThatLong) {
 TEST_F(HeadlessInput, ScenarioRejectsBadTapAndUnknownKey) {
     for (const char* script : {R"({"steps": [{"tap": [1]}]})", R"({"steps": [{"key": "LEFT"}]})"}) {
         engine::ScenarioRunner runner(engine);
+        engine::addPlatformScenarioSteps(runner);
         std::string message;
         EXPECT_NE(runner.run(nlohmann::json::parse(script), message), 0) << script;
         EXPECT_FALSE(message.empty());

@@ -7,7 +7,7 @@
 #include "engine/assets/asset_library.h"
 #include "engine/core/engine.h"
 #include "engine/harness/scenario.h"
-#include "engine/platform/platform_module.h"
+#include "engine/platform/ui_scenario.h"
 #include "engine/reflect/asset_error.h"
 #include "engine/reflect/registry.h"
 #include "engine/ui/image.h"
@@ -109,8 +109,8 @@ class UiScenario : public UiAssets {
   protected:
     int run(const nlohmann::json& script, std::string& message) {
         engine_.loadSceneNow("UiScene");
-        engine::registerUiScenarioSteps();
         engine::ScenarioRunner runner(engine_);
+        engine::addUiScenarioSteps(runner);
         return runner.run({{"steps", script}}, message);
     }
 };
@@ -155,6 +155,7 @@ TEST_F(UiScenario, AClickFailsOnAnElementThatCannotBePressed) {
     engine_.loadSceneNow("UiScene");
     engine_.scene().find("/Canvas/Ok")->setActive(false);
     engine::ScenarioRunner runner(engine_);
+    engine::addUiScenarioSteps(runner);
     EXPECT_EQ(runner.run(nlohmann::json::parse(R"({"steps": [{"click": "/Canvas/Ok"}]})"), message),
               1);
     EXPECT_NE(message.find("is not active"), std::string::npos) << message;

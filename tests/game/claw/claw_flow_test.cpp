@@ -7,6 +7,7 @@
 #include "engine/harness/scenario.h"
 #include "engine/ui/button.h"
 #include "game/OperationButtonManager.h"
+#include "game/claw_scenario_steps.h"
 
 namespace clawtest {
 namespace {
@@ -97,6 +98,7 @@ TEST(PlayAt, DropsTheClawOverTheAimedPointAndWaitsForHome) {
     ClawRig rig;
     rig.frame();
     engine::ScenarioRunner run(rig.e);
+    game::addClawScenarioSteps(run);
     glm::vec3 dropAt{0.0f};
     bool seenDrop = false;
     // The claw body's position when the drop starts, read from a trace of frames.
@@ -129,9 +131,10 @@ TEST(PlayAt, RejectsABadTarget) {
     ClawRig rig;
     rig.frame();
     engine::ScenarioRunner run(rig.e);
+    game::addClawScenarioSteps(run);
     std::string message;
     EXPECT_EQ(run.run(nlohmann::json{{"steps", {{{"play_at", {31.3}}}}}}, message), 1);
-    EXPECT_NE(message.find("play_at"), std::string::npos);
+    EXPECT_NE(message.find("play_at: expected [x, z]"), std::string::npos) << message;
 }
 
 }  // namespace
