@@ -9,6 +9,14 @@ add_test(NAME e2e_core_demo_failing_expect_names_the_step
   COMMAND ${E2E}/expect_run.sh 1 "^step 2: expect failed: DemoCounter.count is 2, expected 99$" --
     ${CLAW_BIN} --headless --data-dir ${CMAKE_BINARY_DIR}/e2e-data/core-fail --scene CoreDemo
     --script ${E2E}/scripts/core_demo_fail.json)
+add_test(NAME e2e_core_demo_unknown_step_key_names_the_step
+  COMMAND ${E2E}/expect_run.sh 1 "^step 1: unknown key \"timeuot\" in a \"until\" step" --
+    ${CLAW_BIN} --headless --data-dir ${CMAKE_BINARY_DIR}/e2e-data/core-key --scene CoreDemo
+    --script ${E2E}/scripts/core_demo_bad_key.json)
+add_test(NAME e2e_dump_that_cannot_be_written_fails
+  COMMAND ${E2E}/expect_run.sh 1 "^clawcabinet: cannot write the dump" --
+    ${CLAW_BIN} --headless --data-dir ${CMAKE_BINARY_DIR}/e2e-data/core-dump --scene CoreDemo
+    --frames 1 --dump ${CMAKE_BINARY_DIR}/e2e-data/no-such-dir/out.json)
 add_test(NAME e2e_bad_asset_exits_2
   COMMAND ${E2E}/expect_run.sh 2 "scenes/BadType.json:8: /objects/0/components/0/step: expected an integer, found \"fast\"" --
     ${CLAW_BIN} --headless --data-dir ${CMAKE_BINARY_DIR}/e2e-data/bad --assets ${E2E}/data/bad_assets
@@ -32,6 +40,7 @@ add_test(NAME e2e_shipped_assets_are_valid
   COMMAND ${E2E}/expect_run.sh 0 "assets OK" --
     ${CLAW_BIN} --check-assets --data-dir ${CMAKE_BINARY_DIR}/e2e-data/check-real)
 set_tests_properties(e2e_core_demo_passes e2e_core_demo_failing_expect_names_the_step
+  e2e_core_demo_unknown_step_key_names_the_step e2e_dump_that_cannot_be_written_fails
   e2e_bad_asset_exits_2 e2e_check_assets_reports_every_problem e2e_shipped_assets_are_valid
   PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
 
