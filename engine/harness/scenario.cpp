@@ -421,21 +421,19 @@ json ScenarioRunner::call(const std::string& target, const json& args) {
     // goes as it would after that press. The frame starts with the main-thread actions, so
     // the call goes there, behind any already waiting.
     json result;
-    std::string error;
-    bool ran = false;
+    std::optional<std::string> error;
     engine_.runOnMainThread([&] {
-        ran = true;
         LoadContext ctx(AssetLibrary::of(engine_), engine_.scene());
         ctx.setFile("<script>");
         try {
             result = invoke(ctx);
-        } catch (const ReflectError& e) {
+        } catch (const std::exception& e) {
+            // Kept inside: an exception out of the frame would leave it half run.
             error = e.what();
         }
     });
     frame();
-    if (!ran) throw ScenarioFailure("call " + target + ": the frame did not run it");
-    if (!error.empty()) throw ScenarioFailure("call " + target + ": " + error);
+    if (error) throw ScenarioFailure("call " + target + ": " + *error);
     return result;
 }
 
