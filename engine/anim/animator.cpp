@@ -215,6 +215,8 @@ bool Animator::resolveEvent(const AnimEventDef& e, std::function<void()>& out, s
         } catch (const std::exception& ex) {
             logLine(std::string("animation event: ") + ex.what());
         }
+        // A bad call's problems must not fail the calls after it.
+        if (callContext_ && callContext_->failed()) callContext_.reset();
     };
     return true;
 }
@@ -296,6 +298,7 @@ void Animator::write(const Target& t, AnimProperty p, glm::vec4 v) {
             if (!callContext_)
                 callContext_ = std::make_unique<LoadContext>(AssetLibrary::of(engine()), scene());
             t.field->read(*t.component, value, *callContext_);
+            if (callContext_->failed()) callContext_.reset();
             break;
         }
     }
