@@ -170,15 +170,15 @@ TEST_F(Failures, ASequenceThatThrowsAfterAWaitDisablesItsOwnerOnly) {
 
 TEST_F(Failures, AFailureInsideWhatASequenceAwaitsIsItsOwn) {
     struct Case {
-        Sequence (Faulty::*start)();
+        bool nested;  // else a broken wait condition
         const char* what;
     };
-    for (const Case& c : {Case{&Faulty::outer, "the inner sequence broke"},
-                          Case{&Faulty::waitForABrokenCondition, "the condition broke"}}) {
+    for (const Case& c :
+         {Case{true, "the inner sequence broke"}, Case{false, "the condition broke"}}) {
         SCOPED_TRACE(c.what);
         build();
         holder->setActive(true);
-        faulty->startSequence((faulty->*c.start)());
+        faulty->startSequence(c.nested ? faulty->outer() : faulty->waitForABrokenCondition());
         std::string log = framesLogged(3);
         EXPECT_NE(log.find(std::string("a timed sequence of Faulty on /Level/Holder failed: ") +
                            c.what + "; Faulty is disabled"),
