@@ -9,15 +9,11 @@ namespace game {
 
 void LayerFadeManager::onCreate() {
     group_ = object().getComponent<engine::CanvasGroup>();
-    if (group_) opacity_ = group_->alpha;
-}
-
-float LayerFadeManager::opacity() const {
-    return opacity_;
 }
 
 void LayerFadeManager::setOpacity(float a) {
-    opacity_ = a;
+    // A layer without a group is a fault of its assets: the fade then shows nothing.
+    if (group_) group_->alpha = a;
 }
 
 void LayerFadeManager::FadeIN(engine::Action EndAction) {

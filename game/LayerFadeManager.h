@@ -26,9 +26,6 @@ class LayerFadeManager : public engine::Component {
     void stopFade();
     void setFadeSped(float setSpeed);
 
-    // The layer's group opacity as last set by a fade (1 for a layer never faded).
-    float opacity() const;
-
     void onCreate() override;
     void onUpdate() override;
 
@@ -39,8 +36,8 @@ class LayerFadeManager : public engine::Component {
     void fadeWork();
     void setOpacity(float a);
 
+    // What the UI draws the layer with; the fade writes nothing else.
     engine::CanvasGroup* group_ = nullptr;
-    float opacity_ = 1.0f;
 };
 
 }  // namespace game

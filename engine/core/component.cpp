@@ -1,6 +1,12 @@
 #include "engine/core/component.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 
@@ -37,10 +43,10 @@ void Component::setEnabled(bool e) {
     bool shouldLive = enabled_ && object_->activeInHierarchy() && !destroyed_;
     if (shouldLive && !live_) {
         live_ = true;
-        onEnable();
+        guardHook(*this, "onEnable", [this] { onEnable(); });
     } else if (!shouldLive && live_) {
         live_ = false;
-        onDisable();
+        guardHook(*this, "onDisable", [this] { onDisable(); });
     }
 }
 
@@ -50,7 +56,11 @@ bool Component::isActiveAndEnabled() const {
 
 std::string Component::className() const {
     if (classInfo_ && naming().nameOf) return naming().nameOf(*classInfo_);
-    return typeid(*this).name();
+    const char* mangled = typeid(*this).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> readable(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    return status == 0 && readable ? std::string(readable.get()) : std::string(mangled);
 }
 
 void Component::startSequence(Sequence seq) {
@@ -59,6 +69,21 @@ void Component::startSequence(Sequence seq) {
 
 void Component::stopAllSequences() {
     engine().removeSequencesOf(this);
+}
+
+void componentFailed(Component& c, std::string_view where, std::exception_ptr error) noexcept {
+    std::string what = "unknown exception";
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+    }
+    const std::string cls = c.className();
+    logLine(std::string(where) + " of " + cls + " on " + c.object().path() + " failed: " + what +
+            "; " + cls + " is disabled");
+    // Its onDisable runs under the same policy; the component is off before it runs.
+    c.setEnabled(false);
 }
 
 }  // namespace engine

@@ -1,6 +1,9 @@
 #pragma once
 // A behaviour attached to a scene object. The engine calls its hooks (see Engine for the order).
+#include <exception>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "engine/core/contact.h"
 #include "engine/core/sequence.h"
@@ -79,6 +82,23 @@ class Component {
 
 namespace detail {
 const ClassInfo* classOfNewComponent(const Component& c);
+}
+
+// One policy for a component's code that throws, in a hook or in one of its timed sequences:
+// the error is logged with the object's path and the component's class, the component is
+// disabled, and the program goes on. `where` names the code ("onUpdate", "a timed sequence").
+void componentFailed(Component& c, std::string_view where, std::exception_ptr error) noexcept;
+
+// Runs f, code of c named by where, under that policy. False if it threw.
+template <class F>
+bool guardHook(Component& c, std::string_view where, F&& f) noexcept {
+    try {
+        std::forward<F>(f)();
+        return true;
+    } catch (...) {
+        componentFailed(c, where, std::current_exception());
+        return false;
+    }
 }
 
 }  // namespace engine

@@ -14,6 +14,15 @@ Engine*& currentEngine() {
     return e;
 }
 constexpr double kTickEpsilon = 1e-9;
+
+// Frees a finished, stopped or failed sequence; a failure goes to its owner's error policy
+// once the frame is gone (disabling the owner may start or stop its sequences).
+void endSequence(Engine::RunningSequence& rs, std::exception_ptr error) {
+    Component* owner = rs.owner;
+    rs.root.destroy();
+    rs.root = {};
+    if (error) componentFailed(*owner, "a timed sequence", error);
+}
 }  // namespace
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
@@ -103,15 +112,15 @@ void Engine::deliverActive(Component& c, bool active) {
         if (c.destroyed_) return;
         if (!c.created_) {
             c.created_ = true;
-            c.onCreate();
+            guardHook(c, "onCreate", [&c] { c.onCreate(); });
         }
         if (c.enabled_ && !c.live_ && !c.destroyed_ && c.object_->activeInHierarchy()) {
             c.live_ = true;
-            c.onEnable();
+            guardHook(c, "onEnable", [&c] { c.onEnable(); });
         }
     } else if (c.live_) {
         c.live_ = false;
-        c.onDisable();
+        guardHook(c, "onDisable", [&c] { c.onDisable(); });
     }
 }
 
@@ -151,7 +160,7 @@ void Engine::runStarts() {
     for (Component* c : snapshot())
         if (c->created_ && !c->started_ && c->isActiveAndEnabled()) {
             c->started_ = true;
-            c->onStart();
+            guardHook(*c, "onStart", [c] { c->onStart(); });
         }
 }
 
@@ -161,7 +170,8 @@ void Engine::runFixedTick() {
     ++time_.tickCount_;
     runStarts();
     for (Component* c : snapshot())
-        if (c->started_ && c->isActiveAndEnabled()) c->onFixedUpdate();
+        if (c->started_ && c->isActiveAndEnabled())
+            guardHook(*c, "onFixedUpdate", [c] { c->onFixedUpdate(); });
     for (auto& m : modules_) m->fixedStep(Time::kFixedStep);
     time_.inFixed_ = false;
 }
@@ -185,7 +195,8 @@ bool Engine::runFrame(double dt) {
 
     runStarts();
     for (Component* c : snapshot())
-        if (c->started_ && c->isActiveAndEnabled()) c->onUpdate();
+        if (c->started_ && c->isActiveAndEnabled())
+            guardHook(*c, "onUpdate", [c] { c->onUpdate(); });
 
     runSequences();
     for (auto& m : modules_) m->lateUpdate(dt);
@@ -220,7 +231,7 @@ int Engine::run() {
         runFrame(dt);
     }
     for (Component* c : snapshot())
-        if (c->created_) c->onQuit();
+        if (c->created_) guardHook(*c, "onQuit", [c] { c->onQuit(); });
     return 0;
 }
 
@@ -228,7 +239,8 @@ void Engine::setPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
     for (Component* c : snapshot())
-        if (c->created_ && !c->destroyed_) c->onPause(paused);
+        if (c->created_ && !c->destroyed_)
+            guardHook(*c, "onPause", [c, paused] { c->onPause(paused); });
 }
 
 void Engine::runOnMainThread(std::function<void()> fn) {
@@ -267,22 +279,9 @@ bool Engine::resumeSequence(std::size_t index) {
     detail::currentRoot() = &p;
     p.leaf.resume();
     detail::currentRoot() = saved;
-    if (p.error) {
-        try {
-            std::rethrow_exception(p.error);
-        } catch (const std::exception& e) {
-            logLine(std::string("sequence failed: ") + e.what());
-        } catch (...) {
-            logLine("sequence failed");
-        }
-        p.error = nullptr;
-        root.destroy();
-        sequences_[index].root = {};
-        return false;
-    }
-    if (root.done() || sequences_[index].cancelled) {
-        root.destroy();
-        sequences_[index].root = {};
+    std::exception_ptr error = std::exchange(p.error, nullptr);
+    if (error || root.done() || sequences_[index].cancelled) {
+        endSequence(sequences_[index], error);
         return false;
     }
     return true;
@@ -299,7 +298,13 @@ void Engine::runSequences() {
         switch (w.kind) {
             case WakeCondition::Kind::Now:
             case WakeCondition::Kind::NextFrame:
-                ready = !w.ready || w.ready();
+                // What it waits for is its own code too.
+                try {
+                    ready = !w.ready || w.ready();
+                } catch (...) {
+                    endSequence(rs, std::current_exception());
+                    continue;
+                }
                 break;
             case WakeCondition::Kind::Until:
                 ready = now + kTickEpsilon >= w.untilTime;

@@ -84,7 +84,7 @@ void Scene::removeDestroyed() {
     for (auto& o : doomed) collectDestroyHooks(*o, hooks);
     for (Component* c : hooks) {
         engine_->removeSequencesOf(c);
-        if (c->created_) c->onDestroy();
+        if (c->created_) guardHook(*c, "onDestroy", [c] { c->onDestroy(); });
     }
     for (Component* c : hooks) std::erase(components_, c);
     doomed.clear();

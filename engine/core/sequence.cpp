@@ -32,6 +32,10 @@ std::coroutine_handle<> Sequence::await_suspend(std::coroutine_handle<> awaiting
     return h_;
 }
 
+void Sequence::await_resume() const {
+    if (h_ && h_.promise().error) std::rethrow_exception(h_.promise().error);
+}
+
 namespace {
 void suspendWith(std::coroutine_handle<> h, WakeCondition wake) {
     auto* root = detail::currentRoot();

@@ -41,7 +41,8 @@ class Sequence {
     // Awaiting a sequence runs it to its end inside the awaiting one.
     bool await_ready() const noexcept { return !h_ || h_.done(); }
     std::coroutine_handle<> await_suspend(std::coroutine_handle<> awaiting) noexcept;
-    void await_resume() const noexcept {}
+    // A failure inside it goes on up into the awaiting sequence.
+    void await_resume() const;
 
   private:
     void reset();

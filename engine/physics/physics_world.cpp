@@ -788,19 +788,19 @@ void PhysicsWorld::deliver(const std::vector<PendingEvent>& events) {
                 if (!c->isActiveAndEnabled()) continue;
                 switch (kind) {
                     case EventKind::ContactStart:
-                        c->onContactStart(ct);
+                        guardHook(*c, "onContactStart", [&] { c->onContactStart(ct); });
                         break;
                     case EventKind::ContactStay:
-                        c->onContactStay(ct);
+                        guardHook(*c, "onContactStay", [&] { c->onContactStay(ct); });
                         break;
                     case EventKind::ContactEnd:
-                        c->onContactEnd(ct);
+                        guardHook(*c, "onContactEnd", [&] { c->onContactEnd(ct); });
                         break;
                     case EventKind::TriggerEnter:
-                        c->onTriggerEnter(ct);
+                        guardHook(*c, "onTriggerEnter", [&] { c->onTriggerEnter(ct); });
                         break;
                     case EventKind::TriggerExit:
-                        c->onTriggerExit(ct);
+                        guardHook(*c, "onTriggerExit", [&] { c->onTriggerExit(ct); });
                         break;
                 }
             }

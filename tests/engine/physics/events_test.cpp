@@ -1,5 +1,7 @@
 // Contact and trigger events: once per start / entry, every tick while touching, both sides,
 // and nothing from inactive objects.
+#include <stdexcept>
+
 #include "physics_fixture.h"
 
 namespace phystest {
@@ -157,6 +159,37 @@ TEST_F(PhysicsTest, DisabledColliderLeavesItsCompound) {
     leg->getComponent<BoxCollider>()->setEnabled(false);
     seconds(1.5);
     EXPECT_NEAR(root->position().y, 0.1f, 0.05f) << "without the leg it drops to its top";
+}
+
+// Its contact handler throws.
+class Sore : public engine::Component {
+  public:
+    int starts = 0;
+    void onContactStart(const engine::Contact&) override {
+        ++starts;
+        throw std::runtime_error("it hurts");
+    }
+};
+
+TEST_F(PhysicsTest, AThrowingContactHandlerIsDisabledAndTheOthersStillHear) {
+    SceneObject* f = floor();
+    auto* floorLog = f->addComponent<Recorder>();
+    SceneObject* b = box("Box", {0, 1.5f, 0}, {1, 1, 1}, 1);
+    auto* sore = b->addComponent<Sore>();
+    auto* boxLog = b->addComponent<Recorder>();
+    testing::internal::CaptureStderr();
+    seconds(2);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("onContactStart of phystest::(anonymous namespace)::Sore on /Box failed: "
+                       "it hurts; phystest::(anonymous namespace)::Sore is disabled"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(sore->starts, 1);
+    EXPECT_FALSE(sore->enabled());
+    EXPECT_EQ(boxLog->count("start"), 1) << "the component after it on the same object";
+    EXPECT_EQ(floorLog->count("start"), 1);
+    EXPECT_GT(boxLog->count("stay"), 10) << "ticks went on";
+    EXPECT_NEAR(b->position().y, 0.5f, 0.05f) << "the box came to rest on the floor";
 }
 
 }  // namespace

@@ -211,4 +211,30 @@ TEST(DemoScreenshot, ShowsASceneRatherThanABlankScreen) {
     EXPECT_GT(spread, 400) << "not one flat colour";
 }
 
+// Two pictures of the game scene (CTest passes them in CLAW_FADE_MID_PNG, taken part-way
+// through its fade-in from black, and CLAW_FADE_END_PNG, taken after it): the black cover is
+// drawn at its fading opacity, so the scene shows through it, darkened.
+TEST(FadeScreenshots, PartWayThroughTheFadeInTheSceneIsDarkerThanAfterIt) {
+    const char* mid = std::getenv("CLAW_FADE_MID_PNG");
+    const char* end = std::getenv("CLAW_FADE_END_PNG");
+    if (!mid || !end) GTEST_SKIP() << "CLAW_FADE_MID_PNG / CLAW_FADE_END_PNG not set";
+    auto meanBrightness = [](const char* path) {
+        int w = 0, h = 0, n = 0;
+        unsigned char* px = stbi_load(path, &w, &h, &n, 3);
+        if (!px) {
+            ADD_FAILURE() << "no PNG at " << path;
+            return 0.0;
+        }
+        long long sum = 0;
+        for (int i = 0; i < w * h * 3; ++i) sum += px[i];
+        stbi_image_free(px);
+        return double(sum) / (double(w) * h);
+    };
+    const double during = meanBrightness(mid), after = meanBrightness(end);
+    EXPECT_GT(after, 100) << "after the fade the scene is lit";
+    // The cover is at half opacity then: the scene is seen, at about half its brightness.
+    EXPECT_GT(during, 0.35 * after) << "the scene shows through the cover";
+    EXPECT_LT(during, 0.65 * after) << "the cover still darkens it";
+}
+
 }  // namespace

@@ -1,8 +1,13 @@
-// Layers shown and hidden whole, fades and their end actions.
+// Layers shown and hidden whole, fades and their end actions. Opacities are read where the
+// player sees them: the alpha the UI draws each layer's picture with.
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_module.h"
 #include "game/LayerFadeManager.h"
 #include "game/LayerManager.h"
 
@@ -16,21 +21,44 @@ constexpr double kFrame = 1.0 / 60.0;
 class Layers : public ::testing::Test {
   protected:
     void SetUp() override {
+        ui = e.addModule(std::make_unique<engine::UiModule>());
+        ui->setScreenSize(glm::vec2(1080, 1920));
         auto& s = e.resetScene("Layers");
+        auto* canvas = s.createObject("UI");
+        canvas->addComponent<engine::Canvas>();
         root = s.createObject("Controller");
-        // Fields first, creation hooks when the object becomes active (as the loader does).
+        // Fields first, creation hooks when the objects become active (as the loader does).
         root->setActive(false);
+        canvas->setActive(false);
         mgr = root->addComponent<LayerManager>();
         mgr->layers.clear();
         for (int i = 0; i < 3; ++i) {
-            auto* layer = s.createObject("Layer" + std::to_string(i), root);
+            auto* layer = s.createObject("Layer" + std::to_string(i), canvas);
+            fill(layer);
+            layer->addComponent<engine::CanvasGroup>();
             fades.push_back(layer->addComponent<LayerFadeManager>());
             mgr->layers.push_back(layer);
+            auto* cover = s.createObject("Cover", layer);
+            fill(cover);
+            cover->addComponent<engine::Image>()->color = {0, 0, 0, 1};
+            covers.push_back(cover);
         }
+        canvas->setActive(true);
         root->setActive(true);
     }
+    static void fill(engine::SceneObject* o) {
+        auto* rt = o->addComponent<engine::RectTransform>();
+        rt->anchorMin = {0, 0};
+        rt->anchorMax = {1, 1};
+        rt->sizeDelta = {0, 0};
+    }
     engine::SceneObject* layer(int i) const { return mgr->layers[std::size_t(i)]; }
-    float opacity(int i) const { return fades[std::size_t(i)]->opacity(); }
+    // The opacity the UI draws layer i's cover with (0 when it is not drawn at all).
+    float opacity(int i) const {
+        engine::SceneObject* cover = covers[std::size_t(i)];
+        const engine::UiNode* n = ui->layout().node(cover);
+        return n ? n->alpha * cover->getComponent<engine::Image>()->color.a : 0.0f;
+    }
     void frames(int n) {
         for (int i = 0; i < n; ++i) e.runFrame(kFrame);
     }
@@ -45,9 +73,11 @@ class Layers : public ::testing::Test {
     }
 
     engine::Engine e;
+    engine::UiModule* ui = nullptr;
     engine::SceneObject* root = nullptr;
     LayerManager* mgr = nullptr;
     std::vector<LayerFadeManager*> fades;
+    std::vector<engine::SceneObject*> covers;
 };
 
 TEST_F(Layers, NoLayerCountsAsShownOnCreationWhateverTheAssetsLeftVisible) {
@@ -131,8 +161,7 @@ TEST_F(Layers, ShowingAfterAFadedHideStartsFromZero) {
     mgr->viewLayer(0, true, [&] { shown = true; });
     EXPECT_FLOAT_EQ(opacity(0), 0.0f);
     frames(3);
-    EXPECT_GT(opacity(0), 0.0f);
-    EXPECT_LT(opacity(0), 1.0f);
+    EXPECT_NEAR(opacity(0), 3 * 3.0f * float(kFrame), 1e-5f) << "three frames at 3 per second";
     until([&] { return shown; });
     EXPECT_FLOAT_EQ(opacity(0), 1.0f);
 }
@@ -186,8 +215,11 @@ TEST_F(Layers, AFadeDoesNotAdvanceWhileItsLayerIsInactive) {
     layer(0)->setActive(false);
     frames(60);
     EXPECT_EQ(ended, 0);
-    EXPECT_FLOAT_EQ(opacity(0), 0.0f);
+    // Shown again, it is drawn where the fade had stopped, and goes on from there.
     layer(0)->setActive(true);
+    EXPECT_FLOAT_EQ(opacity(0), 0.0f);
+    frames(1);
+    EXPECT_NEAR(opacity(0), 3.0f * float(kFrame), 1e-5f);
     until([&] { return ended > 0; });
     EXPECT_FLOAT_EQ(opacity(0), 1.0f);
 }
