@@ -16,20 +16,14 @@ add_test(NAME e2e_game_scene_bad_stage_flag
 set_tests_properties(e2e_game_scene_bad_stage_flag PROPERTIES
   ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
 
-find_program(GS_XVFB_RUN xvfb-run)
-if(GS_XVFB_RUN AND TARGET test_engine_render_gl)
-  # Main view, and the side view after the view button; each picture must not be blank.
-  foreach(view main side)
-    set(png ${CMAKE_BINARY_DIR}/game_scene_${view}.png)
-    if(view STREQUAL "side")
-      set(script --script ${GS_E2E}/scripts/game_scene_side.json)
-    else()
-      set(script "")
-    endif()
-    add_test(NAME game_scene_${view}_screenshot
-      COMMAND ${GS_XVFB_RUN} -a -s "-screen 0 1080x2340x24" sh -c
-        "rm -f \"$3\" && \"$1\" --scene GameScene --stage free:0 --screen 540x1170 $4 $5 --screenshot \"$3\" --frames 90 && CLAW_DEMO_PNG=\"$3\" \"$2\" --gtest_filter=DemoScreenshot.*"
-        game_scene $<TARGET_FILE:clawcabinet> $<TARGET_FILE:test_engine_render_gl> ${png} ${script})
-    set_tests_properties(game_scene_${view}_screenshot PROPERTIES ENVIRONMENT "${CLAW_WINDOW_TEST_ENV}")
-  endforeach()
-endif()
+# Main view, and the side view after the view button; each picture must not be blank.
+foreach(view main side)
+  if(view STREQUAL "side")
+    set(script --script ${GS_E2E}/scripts/game_scene_side.json)
+  else()
+    set(script "")
+  endif()
+  claw_screenshot_test(game_scene_${view}_screenshot ${CMAKE_BINARY_DIR}/game_scene_${view}.png
+    540x1170 $<TARGET_FILE:clawcabinet> --data-dir ${CMAKE_BINARY_DIR}/e2e-data/game-shot-${view}
+    --scene GameScene --stage free:0 --screen 540x1170 ${script} --frames 90)
+endforeach()
