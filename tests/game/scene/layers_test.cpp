@@ -1,6 +1,7 @@
 // Layers shown and hidden whole, fades and their end actions.
 #include <gtest/gtest.h>
 
+#include "../json_scene.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "game/LayerFadeManager.h"
@@ -13,21 +14,26 @@ using game::LayerManager;
 
 constexpr double kFrame = 1.0 / 60.0;
 
+// A controller and three layers under the UI root after it, as in the game's scenes (so the
+// controller steps before the layers' fades in a frame), all left visible by the assets.
+const char* const kLayersScene = R"({
+  "objects": [
+    { "name": "Controller", "components": [ { "class": "LayerManager",
+        "layers": ["/UI/Layer0", "/UI/Layer1", "/UI/Layer2"] } ] },
+    { "name": "UI", "children": [
+      { "name": "Layer0", "components": [ { "class": "LayerFadeManager" } ] },
+      { "name": "Layer1", "components": [ { "class": "LayerFadeManager" } ] },
+      { "name": "Layer2", "components": [ { "class": "LayerFadeManager" } ] } ] }
+  ]
+})";
+
 class Layers : public ::testing::Test {
   protected:
     void SetUp() override {
-        auto& s = e.resetScene("Layers");
-        root = s.createObject("Controller");
-        // Fields first, creation hooks when the object becomes active (as the loader does).
-        root->setActive(false);
-        mgr = root->addComponent<LayerManager>();
-        mgr->layers.clear();
-        for (int i = 0; i < 3; ++i) {
-            auto* layer = s.createObject("Layer" + std::to_string(i), root);
-            fades.push_back(layer->addComponent<LayerFadeManager>());
-            mgr->layers.push_back(layer);
-        }
-        root->setActive(true);
+        scene.load();
+        mgr = scene.get<LayerManager>("/Controller");
+        for (int i = 0; i < 3; ++i)
+            fades.push_back(scene.get<LayerFadeManager>("/UI/Layer" + std::to_string(i)));
     }
     engine::SceneObject* layer(int i) const { return mgr->layers[std::size_t(i)]; }
     float opacity(int i) const { return fades[std::size_t(i)]->opacity(); }
@@ -44,8 +50,8 @@ class Layers : public ::testing::Test {
         return limit;
     }
 
-    engine::Engine e;
-    engine::SceneObject* root = nullptr;
+    gametest::JsonScene scene{kLayersScene};
+    engine::Engine& e = scene.e;
     LayerManager* mgr = nullptr;
     std::vector<LayerFadeManager*> fades;
 };
