@@ -8,6 +8,9 @@
 
 int main(int argc, char** argv) {
     engine::GameSetup setup = game::makeGameSetup();
+    // Its own name keeps its data folder apart from the player's.
+    setup.name = "clawcabinet-demo";
+    setup.title = "Claw Cabinet demo";
     setup.firstScene = "CoreDemo";
     setup.registerTypes = game::registerDemoTypes;
     // The default goes first: a later --assets on the command line replaces it.
