@@ -23,18 +23,16 @@
 #include "game/SafeAreaPadding.h"
 #include "game/StageBoxManager.h"
 #include "game/StageInfoManager.h"
+#include "game/StageShortcut.h"
 #include "game/armBodyManager.h"
 #include "game/armHandManager.h"
 #include "game/armManager.h"
-#include "game/demo/DemoCounter.h"
-#include "game/demo/StageShortcut.h"
 
 namespace game {
 
 void registerGameTypes() {
     [[maybe_unused]] auto& r = engine::Registry::get();
     // Each game class registers itself here: ClassName::registerType(r);
-    DemoCounter::registerType(r);
     StageShortcut::registerType(r);
     DebugManager::registerType(r);
     ItemManager::registerType(r);

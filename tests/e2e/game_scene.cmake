@@ -16,32 +16,27 @@ add_test(NAME e2e_game_scene_bad_stage_flag
 set_tests_properties(e2e_game_scene_bad_stage_flag PROPERTIES
   ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
 
-find_program(GS_XVFB_RUN xvfb-run)
-if(GS_XVFB_RUN AND TARGET test_engine_render_gl)
-  # Main view, and the side view after the view button; each picture must not be blank.
-  foreach(view main side)
-    set(png ${CMAKE_BINARY_DIR}/game_scene_${view}.png)
-    if(view STREQUAL "side")
-      set(script --script ${GS_E2E}/scripts/game_scene_side.json)
-    else()
-      set(script "")
-    endif()
-    add_test(NAME game_scene_${view}_screenshot
-      COMMAND ${GS_XVFB_RUN} -a -s "-screen 0 1080x2340x24" sh -c
-        "rm -f \"$3\" && \"$1\" --scene GameScene --stage free:0 --screen 540x1170 $4 $5 --screenshot \"$3\" --frames 90 && CLAW_DEMO_PNG=\"$3\" \"$2\" --gtest_filter=DemoScreenshot.*"
-        game_scene $<TARGET_FILE:clawcabinet> $<TARGET_FILE:test_engine_render_gl> ${png} ${script})
-    set_tests_properties(game_scene_${view}_screenshot PROPERTIES ENVIRONMENT "${CLAW_WINDOW_TEST_ENV}")
-  endforeach()
+# Main view, and the side view after the view button; each picture must not be blank.
+foreach(view main side)
+  if(view STREQUAL "side")
+    set(script --script ${GS_E2E}/scripts/game_scene_side.json)
+  else()
+    set(script "")
+  endif()
+  claw_screenshot_test(game_scene_${view}_screenshot ${CMAKE_BINARY_DIR}/game_scene_${view}.png
+    540x1170 $<TARGET_FILE:clawcabinet> --data-dir ${CMAKE_BINARY_DIR}/e2e-data/game-shot-${view}
+    --scene GameScene --stage free:0 --screen 540x1170 ${script} --frames 90)
+endforeach()
 
-  # The scene fades in from black over 20 frames of 1/60 s: frame 10 is half-way, frame 60
-  # long after (the script's fixed frame time makes the frames exact under a real window).
-  set(fade_mid ${CMAKE_BINARY_DIR}/game_scene_fade_mid.png)
-  set(fade_end ${CMAKE_BINARY_DIR}/game_scene_fade_end.png)
-  add_test(NAME game_scene_fade_in_screenshots
-    COMMAND ${GS_XVFB_RUN} -a -s "-screen 0 1080x2340x24" sh -c
-      "rm -f \"$3\" \"$4\" && \"$1\" --data-dir \"$6\" --scene GameScene --stage free:0 --screen 540x1170 --script \"$5\" --screenshot \"$3\" --frames 10 && \"$1\" --data-dir \"$6\" --scene GameScene --stage free:0 --screen 540x1170 --script \"$5\" --screenshot \"$4\" --frames 60 && CLAW_FADE_MID_PNG=\"$3\" CLAW_FADE_END_PNG=\"$4\" \"$2\" --gtest_filter=FadeScreenshots.*"
-      game_scene_fade $<TARGET_FILE:clawcabinet> $<TARGET_FILE:test_engine_render_gl>
-      ${fade_mid} ${fade_end} ${GS_E2E}/scripts/game_scene_fade_in.json
-      ${CMAKE_BINARY_DIR}/e2e-data/game-fade)
-  set_tests_properties(game_scene_fade_in_screenshots PROPERTIES ENVIRONMENT "${CLAW_WINDOW_TEST_ENV}")
-endif()
+# The scene fades in from black over 20 frames of 1/60 s: frame 10 is half-way, frame 60 long
+# after (the script's fixed frame time makes the frames exact under a real window).
+set(fade_mid ${CMAKE_BINARY_DIR}/game_scene_fade_mid.png)
+set(fade_end ${CMAKE_BINARY_DIR}/game_scene_fade_end.png)
+add_test(NAME game_scene_fade_in_screenshots
+  COMMAND sh -c
+    "test -n \"$DISPLAY\" || { echo 'no display: scripts/test starts one, or run ctest under xvfb-run' >&2; exit 1; } && rm -f \"$3\" \"$4\" && \"$1\" --data-dir \"$6\" --scene GameScene --stage free:0 --screen 540x1170 --script \"$5\" --screenshot \"$3\" --frames 10 && \"$1\" --data-dir \"$6\" --scene GameScene --stage free:0 --screen 540x1170 --script \"$5\" --screenshot \"$4\" --frames 60 && CLAW_FADE_MID_PNG=\"$3\" CLAW_FADE_END_PNG=\"$4\" \"$2\" --gtest_filter=FadeScreenshots.*"
+    game_scene_fade $<TARGET_FILE:clawcabinet> $<TARGET_FILE:test_engine_render_gl>
+    ${fade_mid} ${fade_end} ${GS_E2E}/scripts/game_scene_fade_in.json
+    ${CMAKE_BINARY_DIR}/e2e-data/game-fade)
+set_tests_properties(game_scene_fade_in_screenshots PROPERTIES
+  ENVIRONMENT "${CLAW_WINDOW_TEST_ENV}" LABELS window)

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "../bad_scene_case.h"
 #include "engine/assets/asset_library.h"
 #include "test_components.h"
 
@@ -83,13 +84,7 @@ TEST_F(Assets, TemplateInstancesResolveTheirOwnChildrenAndTakeOverrides) {
 }
 
 TEST_F(Assets, EachKindOfBadInputNamesFileLinePathAndWhatWasExpected) {
-    struct Case {
-        const char* scene;
-        int line;
-        const char* pointer;
-        const char* message;
-    };
-    const Case cases[] = {
+    const testsupport::BadSceneCase cases[] = {
         {"BadJson", 4, "", "malformed JSON"},
         {"BadClass", 3, "/objects/0/components/0/class", "unknown component class \"NoSuchThing\""},
         {"BadField", 4, "/objects/0/components/0/cuont", "unknown field \"cuont\" of Knobs"},
@@ -101,21 +96,7 @@ TEST_F(Assets, EachKindOfBadInputNamesFileLinePathAndWhatWasExpected) {
         {"BadMethod", 3, "/objects/0/components/0/onDone", "unknown method \"Explode\" of Knobs"},
         {"NoSuchScene", 0, "", "missing asset file"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.scene);
-        try {
-            engine.loadSceneNow(c.scene);
-            ADD_FAILURE() << "no error";
-        } catch (const AssetError& e) {
-            ASSERT_EQ(e.problems().size(), 1u) << e.what();
-            const auto& p = e.problems()[0];
-            EXPECT_EQ(p.file, std::string("scenes/") + c.scene + ".json");
-            EXPECT_EQ(p.line, c.line);
-            EXPECT_EQ(p.jsonPath, c.pointer);
-            EXPECT_NE(p.message.find(c.message), std::string::npos) << p.message;
-            EXPECT_NE(p.text().find(p.file), std::string::npos);
-        }
-    }
+    for (const auto& c : cases) testsupport::expectLoadFails(engine, c);
     EXPECT_TRUE(journal().empty()) << "no hooks ran for a scene that failed to load";
 }
 

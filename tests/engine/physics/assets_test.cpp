@@ -1,4 +1,5 @@
 // Physics from scene assets: settings, fields, and bad values reported as asset errors.
+#include "../bad_scene_case.h"
 #include "engine/assets/asset_library.h"
 #include "engine/physics/physics_types.h"
 #include "engine/reflect/asset_error.h"
@@ -23,13 +24,7 @@ class PhysicsAssetTest : public ::testing::Test {
 };
 
 TEST_F(PhysicsAssetTest, BadValuesAreAssetErrors) {
-    struct Case {
-        const char* scene;
-        int line;
-        const char* pointer;
-        const char* message;
-    };
-    const Case cases[] = {
+    const testsupport::BadSceneCase cases[] = {
         {"BadMass", 5, "/objects/0/components/0/mass", "expected a mass above 0, found -1"},
         {"ZeroSize", 5, "/objects/0/components/0/size", "expected a size above 0 on every axis"},
         {"ZeroRadius", 4, "/objects/0/components/0/radius", "expected a radius above 0"},
@@ -37,20 +32,7 @@ TEST_F(PhysicsAssetTest, BadValuesAreAssetErrors) {
         {"NoBodyThere", 8, "/objects/1/components/2/connectedBody", "no RigidBody on \"/Frame\""},
         {"BadMotor", 7, "/objects/0/components/2/motor/froce", "unknown key \"froce\""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.scene);
-        try {
-            engine.loadSceneNow(c.scene);
-            ADD_FAILURE() << "no error";
-        } catch (const engine::AssetError& e) {
-            ASSERT_EQ(e.problems().size(), 1u) << e.what();
-            const auto& p = e.problems()[0];
-            EXPECT_EQ(p.file, std::string("scenes/") + c.scene + ".json");
-            EXPECT_EQ(p.jsonPath, c.pointer);
-            EXPECT_EQ(p.line, c.line);
-            EXPECT_NE(p.message.find(c.message), std::string::npos) << p.message;
-        }
-    }
+    for (const auto& c : cases) testsupport::expectLoadFails(engine, c);
 }
 
 TEST_F(PhysicsAssetTest, SceneAssetBuildsAWorkingWorld) {

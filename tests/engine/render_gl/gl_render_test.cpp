@@ -1,5 +1,5 @@
-// Drawing with a real OpenGL context: these need a display (CTest runs them under xvfb-run) and
-// skip themselves without one.
+// Drawing with a real OpenGL context: these need a display (scripts/test starts a virtual one)
+// and fail without one, so a run without a display cannot pass them by leaving them out.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -38,14 +38,16 @@ int brightness(glm::ivec3 c) {
 class GlScene : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
+        if (!std::getenv("DISPLAY"))
+            GTEST_FAIL() << "no display: run under xvfb-run or scripts/test";
         engine::PlatformConfig pc;
         pc.window = true;
         pc.hidden = true;
         pc.width = 160;
         pc.height = 120;
         platform = engine.addModule(std::make_unique<engine::PlatformModule>(pc));
-        if (!platform->hasGl()) GTEST_SKIP() << "no OpenGL 3.3 context";
+        if (!platform->hasGl())
+            GTEST_FAIL() << "no OpenGL 3.3 context on " << std::getenv("DISPLAY");
         render = engine.addModule(std::make_unique<engine::RenderModule>());
         scene = &engine.resetScene("GL");
         auto* camObj = scene->createObject("Cam");
@@ -181,10 +183,10 @@ TEST_F(GlScene, FramesDrawTheActiveCameraAtTheWindowSize) {
     EXPECT_FALSE(render->frameView().drawn) << "no camera, nothing drawn";
 }
 
-// A picture clawcabinet wrote (CTest passes its path in CLAW_DEMO_PNG).
+// A picture clawcabinet wrote: the screenshot tests pass its path in CLAW_DEMO_PNG.
 TEST(DemoScreenshot, ShowsASceneRatherThanABlankScreen) {
     const char* path = std::getenv("CLAW_DEMO_PNG");
-    if (!path) GTEST_SKIP() << "CLAW_DEMO_PNG not set";
+    ASSERT_NE(path, nullptr) << "CLAW_DEMO_PNG names no picture";
     int w = 0, h = 0, n = 0;
     unsigned char* px = stbi_load(path, &w, &h, &n, 3);
     ASSERT_NE(px, nullptr) << "no PNG at " << path;
@@ -217,7 +219,7 @@ TEST(DemoScreenshot, ShowsASceneRatherThanABlankScreen) {
 TEST(FadeScreenshots, PartWayThroughTheFadeInTheSceneIsDarkerThanAfterIt) {
     const char* mid = std::getenv("CLAW_FADE_MID_PNG");
     const char* end = std::getenv("CLAW_FADE_END_PNG");
-    if (!mid || !end) GTEST_SKIP() << "CLAW_FADE_MID_PNG / CLAW_FADE_END_PNG not set";
+    ASSERT_TRUE(mid && end) << "CLAW_FADE_MID_PNG and CLAW_FADE_END_PNG name no pictures";
     auto meanBrightness = [](const char* path) {
         int w = 0, h = 0, n = 0;
         unsigned char* px = stbi_load(path, &w, &h, &n, 3);

@@ -20,37 +20,51 @@ TEST(ClawMove, TapShorterThanAFrameStartsAPlayAndWaits) {
     EXPECT_EQ(rig.arm->status, Status::MOVE_LEFT_STOP);
 }
 
-TEST(ClawMove, RightLimitStopsTheClawWhileTheButtonIsHeld) {
+// Holding a move button past its travel limit: the claw stops within a tick's travel beyond it
+// and holds there on that axis; the late release changes nothing.
+struct LimitCase {
+    const char* name;
+    bool awayButton;  // false: the sideways button
+    Status atLimit;   // sideways waits, away drops
+    int axis;         // 0 = x, 2 = z
+    float limit;
+};
+
+class TravelLimit : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(TravelLimit, StopsTheClawWhileTheButtonIsHeld) {
+    const LimitCase& c = GetParam();
     ClawRig rig;
     rig.frame();
-    rig.arm->OnLeftButtonDown();
-    ASSERT_TRUE(rig.runUntil([&] { return rig.arm->status != Status::MOVE_LEFT; }, 5));
-    EXPECT_EQ(rig.arm->status, Status::MOVE_LEFT_STOP);
-    const float x = rig.body()->position().x;
-    EXPECT_GE(x, armManager::ARM_RIGHT_LIMIT);
-    EXPECT_LT(x, armManager::ARM_RIGHT_LIMIT + 2 * armManager::ARM_MOVE_SPEED * 0.02f);
+    if (c.awayButton) {
+        rig.arm->OnLeftButtonDown();
+        rig.arm->OnLeftButtonUp();
+        rig.frame();
+        rig.arm->OnBackButtonDown();
+    } else {
+        rig.arm->OnLeftButtonDown();
+    }
+    const Status moving = c.awayButton ? Status::MOVE_BACK : Status::MOVE_LEFT;
+    ASSERT_TRUE(rig.runUntil([&] { return rig.arm->status != moving; }, 5));
+    EXPECT_EQ(rig.arm->status, c.atLimit);
+    const float at = rig.body()->position()[c.axis];
+    EXPECT_GE(at, c.limit);
+    EXPECT_LT(at, c.limit + 2 * armManager::ARM_MOVE_SPEED * 0.02f);
     rig.seconds(1);
-    EXPECT_NEAR(rig.body()->position().x, x, 1e-3f);
-    // The later release does nothing.
-    rig.arm->OnLeftButtonUp();
-    EXPECT_EQ(rig.arm->status, Status::MOVE_LEFT_STOP);
+    EXPECT_NEAR(rig.body()->position()[c.axis], at, 1e-3f);
+    if (c.awayButton)
+        rig.arm->OnBackButtonUp();
+    else
+        rig.arm->OnLeftButtonUp();
+    EXPECT_EQ(rig.arm->status, c.atLimit);
 }
 
-TEST(ClawMove, BackLimitDropsTheClawWhileTheButtonIsHeld) {
-    ClawRig rig;
-    rig.frame();
-    rig.arm->OnLeftButtonDown();
-    rig.arm->OnLeftButtonUp();
-    rig.frame();
-    rig.arm->OnBackButtonDown();
-    ASSERT_TRUE(rig.runUntil([&] { return rig.arm->status != Status::MOVE_BACK; }, 5));
-    EXPECT_EQ(rig.arm->status, Status::DOWN);
-    const float z = rig.body()->position().z;
-    EXPECT_GE(z, armManager::ARM_BACK_LIMIT);
-    EXPECT_LT(z, armManager::ARM_BACK_LIMIT + 2 * armManager::ARM_MOVE_SPEED * 0.02f);
-    rig.arm->OnBackButtonUp();
-    EXPECT_EQ(rig.arm->status, Status::DOWN);
-}
+INSTANTIATE_TEST_SUITE_P(Buttons, TravelLimit,
+                         ::testing::Values(LimitCase{"right", false, Status::MOVE_LEFT_STOP, 0,
+                                                     armManager::ARM_RIGHT_LIMIT},
+                                           LimitCase{"back", true, Status::DOWN, 2,
+                                                     armManager::ARM_BACK_LIMIT}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClawMove, ReleasingTheAwayButtonAtOnceDropsAtTheCurrentDepth) {
     ClawRig rig;

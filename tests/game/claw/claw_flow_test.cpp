@@ -17,23 +17,23 @@ using Look = OperationButtonManager::OP_BUTTON_STATUS;
 
 // The claw with its three controls.
 struct ControlledClaw : ::testing::Test {
-    ClawRig rig;
+    ClawRig rig{armManager::ARM_TYPE::NORMAL, game::StageArmDownLimitType::DEF_VAL, -1.0f,
+                cabinetScene(R"("rightBtn": "/Right", "backBtn": "/Back", "resetBtn": "/Reset")",
+                             R"({ "name": "Right", "components": [ { "class": "Button" },
+                                  { "class": "OperationButtonManager" } ] },
+                                { "name": "Back", "components": [ { "class": "Button" },
+                                  { "class": "OperationButtonManager" } ] },
+                                { "name": "Reset", "components": [ { "class": "Button" },
+                                  { "class": "OperationButtonManager" } ] })")};
     OperationButtonManager* right = nullptr;
     OperationButtonManager* back = nullptr;
     OperationButtonManager* reset = nullptr;
 
-    OperationButtonManager* control(const char* name) {
-        auto* o = rig.e.scene().createObject(name);
-        o->addComponent<engine::Button>();
-        return o->addComponent<OperationButtonManager>();
-    }
     void SetUp() override {
-        right = control("Right");
-        back = control("Back");
-        reset = control("Reset");
-        rig.arm->rightBtn = right;
-        rig.arm->backBtn = back;
-        rig.arm->resetBtn = reset;
+        right = rig.scene.get<OperationButtonManager>("/Right");
+        back = rig.scene.get<OperationButtonManager>("/Back");
+        reset = rig.scene.get<OperationButtonManager>("/Reset");
+        ASSERT_EQ(rig.arm->rightBtn, right);
         rig.frame();
     }
     bool pressable(OperationButtonManager* b) {

@@ -4,16 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/engine_types.h"
-#include "engine/assets/asset_library.h"
+#include "../json_scene.h"
 #include "engine/core/engine.h"
 #include "engine/physics/physics_module.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/shape_colliders.h"
-#include "engine/reflect/registry.h"
 #include "game/armHandManager.h"
 #include "game/armManager.h"
-#include "game/register_types.h"
 
 namespace clawtest {
 
@@ -22,40 +19,43 @@ using game::armManager;
 using Status = armManager::ARM_STATUS;
 using HandStatus = armHandManager::HAND_STATUS;
 
-inline void ensureTypes() {
-    static bool done = [] {
-        engine::registerEngineTypes(engine::Registry::get());
-        game::registerGameTypes();
-        return true;
-    }();
-    (void)done;
-}
-
 // 1/64 s frames add up exactly in binary, so "more than 4 s" falls on a known frame.
 inline constexpr double kFrame = 1.0 / 64.0;
 
+// The cabinet's physics, its floor (named as the stage floor the claw tests stand on) and the
+// claw under the cabinet's root; armFields are more fields of the claw's armManager, and
+// moreObjects more entries of the scene, both as JSON text.
+inline std::string cabinetScene(const std::string& armFields = "",
+                                const std::string& moreObjects = "") {
+    std::string claw = R"({ "template": "claw/Claw")";
+    if (!armFields.empty())
+        claw += R"(, "components": [ { "class": "armManager", )" + armFields + " } ]";
+    claw += " }";
+    return R"({
+  "settings": { "physics": { "gravity": [0, -20, 0], "solverIterations": 20 } },
+  "objects": [
+    { "name": "normal", "position": [30, -0.5, 3],
+      "components": [ { "class": "BoxCollider", "size": [40, 1, 40] } ] },
+    { "name": "Cabinet", "position": [0, 16, 0], "children": [ )" +
+           claw + " ] }" + (moreObjects.empty() ? "" : ",\n    " + moreObjects) + "\n  ]\n}";
+}
+
 struct ClawRig {
-    engine::Engine e;
+    gametest::JsonScene scene;
+    engine::Engine& e = scene.e;
     engine::SceneObject* cabinet = nullptr;
     engine::SceneObject* claw = nullptr;
     armManager* arm = nullptr;
 
     explicit ClawRig(armManager::ARM_TYPE type = armManager::ARM_TYPE::NORMAL,
                      game::StageArmDownLimitType depthType = game::StageArmDownLimitType::DEF_VAL,
-                     float depth = -1.0f) {
-        ensureTypes();
-        engine::AssetLibrary::of(e);
+                     float depth = -1.0f, const std::string& sceneJson = cabinetScene())
+        : scene(sceneJson) {
         e.addModule(std::make_unique<engine::PhysicsModule>());
-        auto& s = e.resetScene("ClawRig");
-        // The cabinet's physics.
-        s.setSettings({{"physics", {{"gravity", {0, -20, 0}}, {"solverIterations", 20}}}});
-        auto* floor = s.createObject("normal");
-        floor->setLocalPosition({30, -0.5f, 3});
-        floor->addComponent<engine::BoxCollider>()->size = {40, 1, 40};
-        cabinet = s.createObject("Cabinet");
-        cabinet->setLocalPosition({0, 16, 0});
-        claw = e.instantiate("claw/Claw", cabinet);
-        arm = claw->getComponent<armManager>();
+        scene.load();
+        cabinet = scene.object("/Cabinet");
+        claw = scene.object("/Cabinet/Claw");
+        arm = scene.get<armManager>("/Cabinet/Claw");
         arm->SetArmDownLimit(depthType, depth);
         arm->SetArmType(type);
     }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "../json_scene.h"
 #include "engine/anim/animator.h"
 #include "engine/core/engine.h"
 #include "engine/ui/button.h"
@@ -15,8 +16,23 @@ namespace {
 using game::OperationButtonManager;
 
 // A button with an overlay, a label picture and a caption below it.
+const char* const kButtonScene = R"({
+  "objects": [
+    { "name": "Btn",
+      "components": [
+        { "class": "Button" },
+        { "class": "OperationButtonManager", "enableImg": "/Btn/On", "labelImg": "/Btn/Label" } ],
+      "children": [
+        { "name": "On", "components": [ { "class": "Image" } ] },
+        { "name": "Label", "components": [ { "class": "Image", "color": [0.2, 0.4, 0.6, 1] } ] },
+        { "name": "Caption", "components": [ { "class": "Text", "text": "asset caption",
+            "fontSize": 40, "color": [1, 0.5, 0.25, 1] } ] } ] }
+  ]
+})";
+
 struct ButtonRig {
-    engine::Engine e;
+    gametest::JsonScene scene;
+    engine::Engine& e = scene.e;
     engine::SceneObject* root = nullptr;
     engine::Button* button = nullptr;
     engine::Image* overlay = nullptr;
@@ -29,20 +45,14 @@ struct ButtonRig {
         c.lang = lang;
         return c;
     }
-    explicit ButtonRig(const std::string& lang) : e(configFor(lang)) {
-        auto& s = e.resetScene("Buttons");
-        root = s.createObject("Btn");
-        button = root->addComponent<engine::Button>();
-        overlay = s.createObject("On", root)->addComponent<engine::Image>();
-        label = s.createObject("Label", root)->addComponent<engine::Image>();
-        label->color = {0.2f, 0.4f, 0.6f, 1.0f};
-        caption = s.createObject("Caption", root)->addComponent<engine::Text>();
-        caption->text = "asset caption";
-        caption->fontSize = 40;
-        caption->color = {1.0f, 0.5f, 0.25f, 1.0f};
-        op = root->addComponent<OperationButtonManager>();
-        op->enableImg = overlay;
-        op->labelImg = label;
+    explicit ButtonRig(const std::string& lang) : scene(kButtonScene, {}, configFor(lang)) {
+        scene.load();
+        root = scene.object("/Btn");
+        button = scene.get<engine::Button>("/Btn");
+        overlay = scene.get<engine::Image>("/Btn/On");
+        label = scene.get<engine::Image>("/Btn/Label");
+        caption = scene.get<engine::Text>("/Btn/Caption");
+        op = scene.get<OperationButtonManager>("/Btn");
     }
     void start() { e.runFrame(1.0 / 60); }
 };
@@ -81,32 +91,30 @@ INSTANTIATE_TEST_SUITE_P(
                       CaptionCase{"ja", "", "Button", "asset caption", 40},
                       CaptionCase{"en", "", "Button", "asset caption", 40}));
 
-TEST(OperationButton, OverlayPictureFollowsTheLanguageOnlyWithBothPictures) {
+struct OverlayCase {
+    const char* lang;
+    bool withEnglishPicture;
+    const char* shown;  // "jp", "en" or the assets' own "asset"
+};
+
+class OverlayPicture : public ::testing::TestWithParam<OverlayCase> {};
+
+TEST_P(OverlayPicture, FollowsTheLanguageOnlyWithBothPictures) {
+    const OverlayCase& c = GetParam();
     auto jp = sprite("jp"), en = sprite("en"), asset = sprite("asset");
-    {
-        ButtonRig rig("ja");
-        rig.overlay->sprite = asset;
-        rig.op->JpnImage = jp;
-        rig.op->EngImage = en;
-        rig.start();
-        EXPECT_EQ(rig.overlay->sprite, jp);
-    }
-    {
-        ButtonRig rig("en");
-        rig.overlay->sprite = asset;
-        rig.op->JpnImage = jp;
-        rig.op->EngImage = en;
-        rig.start();
-        EXPECT_EQ(rig.overlay->sprite, en);
-    }
-    {
-        ButtonRig rig("ja");
-        rig.overlay->sprite = asset;
-        rig.op->JpnImage = jp;
-        rig.start();
-        EXPECT_EQ(rig.overlay->sprite, asset);
-    }
+    ButtonRig rig(c.lang);
+    rig.overlay->sprite = asset;
+    rig.op->JpnImage = jp;
+    if (c.withEnglishPicture) rig.op->EngImage = en;
+    rig.start();
+    const std::string shown = c.shown;
+    EXPECT_EQ(rig.overlay->sprite, shown == "jp" ? jp : shown == "en" ? en : asset);
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, OverlayPicture,
+                         ::testing::Values(OverlayCase{"ja", true, "jp"},
+                                           OverlayCase{"en", true, "en"},
+                                           OverlayCase{"ja", false, "asset"}));
 
 TEST(OperationButton, OnAndOffLooks) {
     ButtonRig rig("en");
@@ -137,13 +145,13 @@ TEST(OperationButton, OnAndOffLooks) {
 }
 
 TEST(OperationButton, WorksWithoutLabelPictureOrCaption) {
-    engine::Engine e;
-    auto& s = e.resetScene("Bare");
-    auto* root = s.createObject("Btn");
-    auto* button = root->addComponent<engine::Button>();
-    auto* op = root->addComponent<OperationButtonManager>();
+    gametest::JsonScene scene(R"({"objects": [{"name": "Btn", "components": [
+        {"class": "Button"}, {"class": "OperationButtonManager"}]}]})");
+    scene.load();
+    auto* button = scene.get<engine::Button>("/Btn");
+    auto* op = scene.get<OperationButtonManager>("/Btn");
     op->btnTitle = {"ボタン", "Button"};
-    e.runFrame(1.0 / 60);
+    scene.e.runFrame(1.0 / 60);
     op->SetDisable(false, false);
     EXPECT_FALSE(button->interactable);
     op->SetEnable(true);

@@ -1,13 +1,28 @@
 #include <gtest/gtest.h>
 
+#include "../json_scene.h"
 #include "engine/core/engine.h"
 #include "game/ArmPipeManager.h"
 
 namespace {
 
+// The carriage, the body below it and the pipe's three segments.
+const char* const kPipeScene = R"({
+  "objects": [
+    { "name": "Claw", "position": [2, 10, 1], "children": [
+      { "name": "Body", "children": [
+        { "name": "Pipe",
+          "components": [ { "class": "ArmPipeManager", "armBody": "/Claw/Body",
+            "pipes": ["/Claw/Body/Pipe/Top", "/Claw/Body/Pipe/Middle", "/Claw/Body/Pipe/Bottom"] } ],
+          "children": [
+            { "name": "Top", "position": [0, 2, 0] },
+            { "name": "Middle", "position": [0.25, 1, -0.5] },
+            { "name": "Bottom", "position": [0, 1, 0] } ] } ] } ] }
+  ]
+})";
+
 struct PipeFixture : ::testing::Test {
-    engine::Engine e;
-    engine::SceneObject* carriage = nullptr;
+    gametest::JsonScene scene{kPipeScene};
     engine::SceneObject* body = nullptr;
     engine::SceneObject* top = nullptr;
     engine::SceneObject* middle = nullptr;
@@ -15,21 +30,13 @@ struct PipeFixture : ::testing::Test {
     game::ArmPipeManager* pipe = nullptr;
 
     void SetUp() override {
-        auto& s = e.resetScene("Pipe");
-        carriage = s.createObject("Claw");
-        carriage->setLocalPosition({2, 10, 1});
-        body = s.createObject("Body", carriage);
-        auto* par = s.createObject("Pipe", body);
-        top = s.createObject("Top", par);
-        middle = s.createObject("Middle", par);
-        bottom = s.createObject("Bottom", par);
-        top->setLocalPosition({0, 2, 0});
-        middle->setLocalPosition({0.25f, 1, -0.5f});
-        bottom->setLocalPosition({0, 1, 0});
-        pipe = par->addComponent<game::ArmPipeManager>();
-        pipe->pipes = {top, middle, bottom};
-        pipe->armBody = body;
-        e.runFrame(1.0 / 60);
+        scene.load();
+        body = scene.object("/Claw/Body");
+        top = scene.object("/Claw/Body/Pipe/Top");
+        middle = scene.object("/Claw/Body/Pipe/Middle");
+        bottom = scene.object("/Claw/Body/Pipe/Bottom");
+        pipe = scene.get<game::ArmPipeManager>("/Claw/Body/Pipe");
+        scene.e.runFrame(1.0 / 60);
     }
 };
 

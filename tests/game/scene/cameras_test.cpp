@@ -1,6 +1,7 @@
 // Camera switching, drag panning and its limits, the field-of-view fit and the safe-area fit.
 #include <gtest/gtest.h>
 
+#include "../json_scene.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/platform/platform_module.h"
@@ -17,20 +18,24 @@ using game::GameCameraManager;
 
 constexpr double kFrame = 1.0 / 60.0;
 
+// The main and side cameras at their homes and the controller that pans and switches them.
+const char* const kCamerasScene = R"({
+  "objects": [
+    { "name": "Main", "position": [29.5, 17, -44], "components": [ { "class": "Camera" } ] },
+    { "name": "Side", "position": [76, 17, 2.75], "components": [ { "class": "Camera" } ] },
+    { "name": "Controller", "components": [
+      { "class": "CameraManager", "mainCamera": "/Main", "sideCamera": "/Side" } ] }
+  ]
+})";
+
 class Cameras : public ::testing::Test {
   protected:
     void SetUp() override {
         platform = e.addModule(std::make_unique<engine::PlatformModule>());
-        auto& s = e.resetScene("Cameras");
-        auto* m = s.createObject("Main");
-        m->setPosition(kMainHome);
-        main = m->addComponent<engine::Camera>();
-        auto* sd = s.createObject("Side");
-        sd->setPosition(kSideHome);
-        side = sd->addComponent<engine::Camera>();
-        mgr = s.createObject("Controller")->addComponent<CameraManager>();
-        mgr->mainCamera = main;
-        mgr->sideCamera = side;
+        scene.load();
+        main = scene.get<engine::Camera>("/Main");
+        side = scene.get<engine::Camera>("/Side");
+        mgr = scene.get<CameraManager>("/Controller");
         e.runFrame(kFrame);  // first frame: homes taken
     }
     engine::Input& input() { return platform->input(); }
@@ -51,7 +56,8 @@ class Cameras : public ::testing::Test {
 
     static constexpr glm::vec3 kMainHome{29.5f, 17.0f, -44.0f};
     static constexpr glm::vec3 kSideHome{76.0f, 17.0f, 2.75f};
-    engine::Engine e;
+    gametest::JsonScene scene{kCamerasScene};
+    engine::Engine& e = scene.e;
     engine::PlatformModule* platform = nullptr;
     engine::Camera* main = nullptr;
     engine::Camera* side = nullptr;

@@ -1,13 +1,13 @@
 // The game scene controller: stage choice, sound switch, views, banner fitting and the way home.
 #include <gtest/gtest.h>
 
-#include "engine/app/engine_types.h"
-#include "engine/assets/asset_library.h"
+#include <nlohmann/json.hpp>
+
+#include "../json_scene.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/platform/platform_module.h"
-#include "engine/reflect/registry.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -19,7 +19,6 @@
 #include "game/LayerManager.h"
 #include "game/OperationButtonManager.h"
 #include "game/StageInfoManager.h"
-#include "game/register_types.h"
 
 namespace {
 
@@ -27,14 +26,6 @@ using game::GameManager;
 using Mode = game::MenuManager::GAME_MODE;
 
 constexpr double kFrame = 1.0 / 60.0;
-
-void registerOnce() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    engine::registerEngineTypes(engine::Registry::get());
-    game::registerGameTypes();
-}
 
 // An ad service that records what the scene asks of it.
 class FakeAds : public game::AdManager {
@@ -53,95 +44,97 @@ class FakeAds : public game::AdManager {
     void ShowAppOpenAd() override { ++appOpenShown; }
 };
 
-// A stage template held in memory: its root carries only the description.
-struct MemoryTemplate {
-    engine::JsonAsset json;
-    engine::TemplateAsset tmpl;
-    explicit MemoryTemplate(const std::string& name) {
-        json.file = "templates/test/" + name + ".json";
-        json.json = {{"name", name},
-                     {"components", {{{"class", "StageInfoManager"}, {"stageName", name}}}}};
-        json.text = json.json.dump();
-        tmpl.name = "test/" + name;
-        tmpl.source = &json;
-    }
-};
+// The game scene's controller with what it drives: two cameras, the sound and auto-view buttons,
+// the banner backdrop, the five layers, its music and effect sources, and four stages of each
+// mode whose roots carry only their description. The controller comes first, as in the game's
+// scene, and starts inactive so a test can set the stage choice, the screen and the ad service
+// before its creation hooks.
+const char* const kGameScene = R"({
+  "objects": [
+    { "name": "GameManager", "active": false, "components": [
+      { "class": "GameManager",
+        "mainView": "/Cameras/Main", "mainCamera": "/Cameras/Main", "sideView": "/Cameras/Side",
+        "soundBtn": "/UI/Sound", "viewAutoBtn": "/UI/Auto", "adBackRoot": "/UI/AdBack",
+        "itemRoot": "/ItemRoot",
+        "BGM_NOMAL": "test_rest", "BGM_MOVE": "test_move", "BGM_DOWN": "test_drop",
+        "stageData": ["test/free0", "test/free1", "test/free2", "test/free3"],
+        "stageChallengeStageData":
+          ["test/challenge0", "test/challenge1", "test/challenge2", "test/challenge3"] },
+      { "class": "LayerManager", "layers":
+          ["/UI/Main", "/UI/ReDialog", "/UI/Claer", "/UI/GiantClawWatchAd", "/UI/BlackFeed"] },
+      { "class": "CameraManager", "mainCamera": "/Cameras/Main", "sideCamera": "/Cameras/Side" },
+      { "class": "AudioSource", "playOnAwake": false },
+      { "class": "AudioSource", "playOnAwake": false } ] },
+    { "name": "Cameras", "children": [
+      { "name": "Main", "position": [29.5, 17, -44], "components": [ { "class": "Camera" } ] },
+      { "name": "Side", "position": [76, 17, 2.75], "active": false,
+        "components": [ { "class": "Camera" } ] } ] },
+    { "name": "UI", "components": [ { "class": "Canvas" } ], "children": [
+      { "name": "Sound", "components": [ { "class": "OperationButtonManager",
+          "enableImg": "/UI/Sound/Glow" } ],
+        "children": [ { "name": "Glow", "components": [ { "class": "Image" } ] } ] },
+      { "name": "Auto", "components": [ { "class": "OperationButtonManager",
+          "enableImg": "/UI/Auto/Glow" } ],
+        "children": [ { "name": "Glow", "components": [ { "class": "Image" } ] } ] },
+      { "name": "AdBack", "active": false, "children": [
+        { "name": "Strip", "components": [ { "class": "RectTransform" }, { "class": "Image" } ] } ] },
+      { "name": "Main", "active": false,
+        "components": [ { "class": "CanvasGroup" }, { "class": "LayerFadeManager" } ] },
+      { "name": "ReDialog", "active": false,
+        "components": [ { "class": "CanvasGroup" }, { "class": "LayerFadeManager" } ] },
+      { "name": "Claer", "active": false,
+        "components": [ { "class": "CanvasGroup" }, { "class": "LayerFadeManager" } ] },
+      { "name": "GiantClawWatchAd", "active": false,
+        "components": [ { "class": "CanvasGroup" }, { "class": "LayerFadeManager" } ] },
+      { "name": "BlackFeed", "active": false,
+        "components": [ { "class": "CanvasGroup" }, { "class": "LayerFadeManager" } ] } ] },
+    { "name": "ItemRoot" }
+  ]
+})";
+
+// The stage templates, and two-second tunes in place of the music (quick to synthesise).
+gametest::AssetFiles stagesAndMusic() {
+    gametest::AssetFiles files;
+    for (const char* tune : {"test_rest", "test_move", "test_drop"})
+        files[std::string("sounds/") + tune + ".json"] =
+            R"({"tempo": 120, "waveform": "sine", "notes": "C4:4"})";
+    for (const char* mode : {"free", "challenge"})
+        for (int i = 0; i < 4; ++i) {
+            const std::string name = mode + std::to_string(i);
+            files["templates/test/" + name + ".json"] = nlohmann::json{
+                {"name", name},
+                {"components",
+                 {{{"class", "StageInfoManager"},
+                   {"stageName", name}}}}}.dump();
+        }
+    return files;
+}
 
 class GameScene : public ::testing::Test {
   protected:
     void SetUp() override {
-        registerOnce();
-        engine::AssetLibrary::of(e);
         GameManager::gameMode = Mode::FREE_STAGE;
         GameManager::stageNo = 0;
         GameManager::soundFlg = true;
         game::AdManager::instance = nullptr;
         platform = e.addModule(std::make_unique<engine::PlatformModule>());
         platform->screen().setSize(1080, 2340);
-        auto& s = e.resetScene("GameScene");
-
-        auto* cams = s.createObject("Cameras");
-        mainCam = s.createObject("Main", cams)->addComponent<engine::Camera>();
-        mainCam->object().setPosition({29.5f, 17, -44});
-        sideCam = s.createObject("Side", cams)->addComponent<engine::Camera>();
-        sideCam->object().setPosition({76, 17, 2.75f});
-        sideCam->object().setActive(false);
-
-        auto* ui = s.createObject("UI");
-        ui->addComponent<engine::Canvas>();
-        auto makeButton = [&](const char* name) {
-            auto* b = s.createObject(name, ui);
-            auto* op = b->addComponent<game::OperationButtonManager>();
-            op->enableImg = s.createObject("Glow", b)->addComponent<engine::Image>();
-            return op;
-        };
-        soundBtn = makeButton("Sound");
-        autoBtn = makeButton("Auto");
-        adBack = s.createObject("AdBack", ui);
-        auto* strip = s.createObject("Strip", adBack);
-        strip->addComponent<engine::RectTransform>();
-        strip->addComponent<engine::Image>();
-        adBack->setActive(false);
-
-        ctrl = s.createObject("GameManager");
-        ctrl->setActive(false);  // fields first, then the creation hooks
-        gm = ctrl->addComponent<GameManager>();
-        layers = ctrl->addComponent<game::LayerManager>();
-        layers->layers.clear();
-        for (const char* n : {"Main", "ReDialog", "Claer", "GiantClawWatchAd", "BlackFeed"}) {
-            auto* l = s.createObject(n, ui);
-            l->addComponent<engine::CanvasGroup>();
-            l->addComponent<game::LayerFadeManager>();
-            l->setActive(false);
-            layers->layers.push_back(l);
-        }
-        cameras = ctrl->addComponent<game::CameraManager>();
-        cameras->mainCamera = mainCam;
-        cameras->sideCamera = sideCam;
-        bgm = ctrl->addComponent<engine::AudioSource>();
-        se = ctrl->addComponent<engine::AudioSource>();
-        bgm->playOnAwake = se->playOnAwake = false;
-
-        gm->mainView = gm->mainCamera = mainCam;
-        gm->sideView = sideCam;
-        gm->soundBtn = soundBtn;
-        gm->viewAutoBtn = autoBtn;
-        gm->adBackRoot = adBack;
-        gm->itemRoot = s.createObject("ItemRoot");
-        for (int i = 0; i < 4; ++i) {
-            free_.push_back(std::make_unique<MemoryTemplate>("free" + std::to_string(i)));
-            challenge_.push_back(std::make_unique<MemoryTemplate>("challenge" + std::to_string(i)));
-            gm->stageData[std::size_t(i)] = &free_.back()->tmpl;
-            gm->stageChallengeStageData[std::size_t(i)] = &challenge_.back()->tmpl;
-        }
-        gm->BGM_NOMAL = clip("rest");
-        gm->BGM_MOVE = clip("move");
-        gm->BGM_DOWN = clip("drop");
+        scene.load();
+        mainCam = scene.get<engine::Camera>("/Cameras/Main");
+        sideCam = scene.get<engine::Camera>("/Cameras/Side");
+        soundBtn = scene.get<game::OperationButtonManager>("/UI/Sound");
+        autoBtn = scene.get<game::OperationButtonManager>("/UI/Auto");
+        adBack = scene.object("/UI/AdBack");
+        ctrl = scene.object("/GameManager");
+        gm = scene.get<GameManager>("/GameManager");
+        layers = scene.get<game::LayerManager>("/GameManager");
+        cameras = scene.get<game::CameraManager>("/GameManager");
+        const auto sources = ctrl->getComponents<engine::AudioSource>();
+        ASSERT_EQ(sources.size(), 2u);
+        bgm = sources[0];
+        se = sources[1];
     }
     void TearDown() override { game::AdManager::instance = nullptr; }
-    static std::shared_ptr<engine::AudioClip> clip(const std::string& name) {
-        return std::make_shared<engine::AudioClip>(name, std::vector<float>(44100 * 2, 0.0f));
-    }
     void start() {
         ctrl->setActive(true);
         e.runFrame(kFrame);
@@ -153,7 +146,8 @@ class GameScene : public ::testing::Test {
         return gm->itemRoot->childCount() ? gm->itemRoot->child(0) : nullptr;
     }
 
-    engine::Engine e;
+    gametest::JsonScene scene{kGameScene, stagesAndMusic()};
+    engine::Engine& e = scene.e;
     engine::PlatformModule* platform = nullptr;
     engine::Camera* mainCam = nullptr;
     engine::Camera* sideCam = nullptr;
@@ -166,7 +160,6 @@ class GameScene : public ::testing::Test {
     game::CameraManager* cameras = nullptr;
     engine::AudioSource* bgm = nullptr;
     engine::AudioSource* se = nullptr;
-    std::vector<std::unique_ptr<MemoryTemplate>> free_, challenge_;
 };
 
 TEST_F(GameScene, TheModeAndNumberPickTheStageAndItsDescriptionIsApplied) {

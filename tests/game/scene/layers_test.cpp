@@ -2,6 +2,7 @@
 // player sees them: the alpha the UI draws each layer's picture with.
 #include <gtest/gtest.h>
 
+#include "../json_scene.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/canvas.h"
@@ -18,39 +19,44 @@ using game::LayerManager;
 
 constexpr double kFrame = 1.0 / 60.0;
 
+// A controller and three full-screen layers on a canvas after it, as in the game's scenes (so
+// the controller steps before the layers' fades in a frame), all left visible by the assets.
+// Each layer holds a black cover: what the UI draws it with is what the player sees.
+const char* const kLayersScene = R"({
+  "objects": [
+    { "name": "Controller", "components": [ { "class": "LayerManager",
+        "layers": ["/UI/Layer0", "/UI/Layer1", "/UI/Layer2"] } ] },
+    { "name": "UI", "components": [ { "class": "Canvas" } ], "children": [
+      { "name": "Layer0", "template": "test/Layer" },
+      { "name": "Layer1", "template": "test/Layer" },
+      { "name": "Layer2", "template": "test/Layer" } ] }
+  ]
+})";
+
+const char* const kLayerTemplate = R"({
+  "name": "Layer",
+  "components": [
+    { "class": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] },
+    { "class": "CanvasGroup" },
+    { "class": "LayerFadeManager" } ],
+  "children": [
+    { "name": "Cover", "components": [
+      { "class": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] },
+      { "class": "Image", "color": [0, 0, 0, 1] } ] } ]
+})";
+
 class Layers : public ::testing::Test {
   protected:
     void SetUp() override {
         ui = e.addModule(std::make_unique<engine::UiModule>());
         ui->setScreenSize(glm::vec2(1080, 1920));
-        auto& s = e.resetScene("Layers");
-        auto* canvas = s.createObject("UI");
-        canvas->addComponent<engine::Canvas>();
-        root = s.createObject("Controller");
-        // Fields first, creation hooks when the objects become active (as the loader does).
-        root->setActive(false);
-        canvas->setActive(false);
-        mgr = root->addComponent<LayerManager>();
-        mgr->layers.clear();
+        scene.load();
+        mgr = scene.get<LayerManager>("/Controller");
         for (int i = 0; i < 3; ++i) {
-            auto* layer = s.createObject("Layer" + std::to_string(i), canvas);
-            fill(layer);
-            layer->addComponent<engine::CanvasGroup>();
-            fades.push_back(layer->addComponent<LayerFadeManager>());
-            mgr->layers.push_back(layer);
-            auto* cover = s.createObject("Cover", layer);
-            fill(cover);
-            cover->addComponent<engine::Image>()->color = {0, 0, 0, 1};
-            covers.push_back(cover);
+            std::string path = "/UI/Layer" + std::to_string(i);
+            fades.push_back(scene.get<LayerFadeManager>(path));
+            covers.push_back(scene.object(path + "/Cover"));
         }
-        canvas->setActive(true);
-        root->setActive(true);
-    }
-    static void fill(engine::SceneObject* o) {
-        auto* rt = o->addComponent<engine::RectTransform>();
-        rt->anchorMin = {0, 0};
-        rt->anchorMax = {1, 1};
-        rt->sizeDelta = {0, 0};
     }
     engine::SceneObject* layer(int i) const { return mgr->layers[std::size_t(i)]; }
     // The opacity the UI draws layer i's cover with (0 when it is not drawn at all).
@@ -72,9 +78,9 @@ class Layers : public ::testing::Test {
         return limit;
     }
 
-    engine::Engine e;
+    gametest::JsonScene scene{kLayersScene, {{"templates/test/Layer.json", kLayerTemplate}}};
+    engine::Engine& e = scene.e;
     engine::UiModule* ui = nullptr;
-    engine::SceneObject* root = nullptr;
     LayerManager* mgr = nullptr;
     std::vector<LayerFadeManager*> fades;
     std::vector<engine::SceneObject*> covers;

@@ -1,6 +1,7 @@
 // The cabinet shows exactly the floor variant that the stage names.
 #include <gtest/gtest.h>
 
+#include "../json_scene.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "game/StageBoxManager.h"
@@ -12,14 +13,17 @@ using game::StageBoxManager;
 using Floor = game::StageInfoManager::FLOOR_TYPE;
 
 TEST(StageFloor, OnlyTheEntryWithTheExactNameIsActive) {
-    engine::Engine e;
-    auto& s = e.resetScene("Floors");
-    auto* box = s.createObject("StageBox")->addComponent<StageBoxManager>();
-    box->floors.clear();
     // A name that matches no floor type and an empty slot as well.
-    for (const char* n : {"normal", "forGrip", "nothing", "normal_add_ball", "nothing_2", "Cube"})
-        box->floors.push_back(s.createObject(n, &box->object()));
-    box->floors.push_back(nullptr);
+    gametest::JsonScene scene(R"({"objects": [{"name": "StageBox",
+      "components": [{"class": "StageBoxManager", "floors": ["/StageBox/normal",
+        "/StageBox/forGrip", "/StageBox/nothing", "/StageBox/normal_add_ball",
+        "/StageBox/nothing_2", "/StageBox/Cube", null]}],
+      "children": [{"name": "normal"}, {"name": "forGrip"}, {"name": "nothing"},
+        {"name": "normal_add_ball"}, {"name": "nothing_2"}, {"name": "Cube"}]}]})");
+    scene.load();
+    auto* box = scene.get<StageBoxManager>("/StageBox");
+    ASSERT_EQ(box->floors.size(), 7u);
+    EXPECT_EQ(box->floors.back(), nullptr);
 
     const struct {
         Floor type;
@@ -41,10 +45,13 @@ TEST(StageFloor, OnlyTheEntryWithTheExactNameIsActive) {
 }
 
 TEST(StageFloor, NoEntryOfTheRightNameShowsNoFloor) {
-    engine::Engine e;
-    auto& s = e.resetScene("Floors");
-    auto* box = s.createObject("StageBox")->addComponent<StageBoxManager>();
-    box->floors = {s.createObject("normal"), s.createObject("nothing")};
+    gametest::JsonScene scene(R"({"objects": [
+      {"name": "StageBox", "components": [{"class": "StageBoxManager",
+        "floors": ["/normal", "/nothing"]}]},
+      {"name": "normal"}, {"name": "nothing"}]})");
+    scene.load();
+    auto* box = scene.get<StageBoxManager>("/StageBox");
+    ASSERT_EQ(box->floors.size(), 2u);
     box->SetFloor(Floor::NOTHING_2);
     EXPECT_FALSE(box->floors[0]->activeSelf());
     EXPECT_FALSE(box->floors[1]->activeSelf());

@@ -1,4 +1,4 @@
-#include "game/demo/StageShortcut.h"
+#include "game/StageShortcut.h"
 
 #include "engine/core/engine.h"
 #include "game/GameManager.h"

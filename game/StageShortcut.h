@@ -1,6 +1,6 @@
 #pragma once
-// Until the real menus exist, the opening scene offers the built stages through this: a button
-// picks a free stage and opens the cabinet.
+// The opening scene's stand-in for the menus until they are built: a button picks a free stage
+// and opens the cabinet. Part of the shipped game, since that scene is what a player sees first.
 #include "engine/core/component.h"
 #include "engine/reflect/registry.h"
 

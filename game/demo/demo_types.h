@@ -1,0 +1,6 @@
+#pragma once
+
+namespace game {
+// Registers the game's classes and the demo scenes' own.
+void registerDemoTypes();
+}  // namespace game
