@@ -12,7 +12,7 @@ namespace game {
 
 class AdManager : public engine::Component {
   public:
-    static inline AdManager* instance = nullptr;
+    static inline engine::Ref<AdManager> instance;
 
     std::atomic<float> bannerHeight{0.0f};
     std::atomic<bool> bannerLoadFlag{false};

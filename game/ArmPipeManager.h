@@ -15,8 +15,9 @@ namespace game {
 
 class ArmPipeManager : public engine::Component {
   public:
-    std::vector<engine::SceneObject*> pipes = std::vector<engine::SceneObject*>(3, nullptr);
-    engine::SceneObject* armBody = nullptr;
+    std::vector<engine::Ref<engine::SceneObject>> pipes =
+        std::vector<engine::Ref<engine::SceneObject>>(3);
+    engine::Ref<engine::SceneObject> armBody;
     glm::vec3 homePos{0.0f};
     float pipeBottomPos_y = 0.0f;
 

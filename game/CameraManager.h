@@ -18,8 +18,8 @@ class CameraManager : public engine::Component {
     static inline float SIDE_CAMERA_MOVE_WIDTH = 9.4f;
     static inline float CAMERA_MOVE_HEIGHT = 5.0f;
 
-    engine::Camera* mainCamera = nullptr;
-    engine::Camera* sideCamera = nullptr;
+    engine::Ref<engine::Camera> mainCamera;
+    engine::Ref<engine::Camera> sideCamera;
     int viewMode = 0;
     glm::vec3 mainCameraHomePos{0.0f};
     glm::vec3 sideCameraHomePos{0.0f};

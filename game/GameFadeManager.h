@@ -11,8 +11,8 @@ namespace game {
 
 class GameFadeManager : public engine::Component {
   public:
-    engine::SceneObject* gameMng = nullptr;
-    engine::SceneObject* collectionMng = nullptr;
+    engine::Ref<engine::SceneObject> gameMng;
+    engine::Ref<engine::SceneObject> collectionMng;
 
     void FadeInEnd();
     void FadeOutEnd();

@@ -11,7 +11,7 @@
 namespace game {
 
 namespace {
-bool shown(const engine::SceneObject* o) {
+bool shown(const engine::Ref<engine::SceneObject>& o) {
     return o && o->activeInHierarchy();
 }
 }  // namespace
@@ -24,7 +24,7 @@ void GameKeyInput::onUpdate() {
     const engine::Input* input = engine::Input::of(engine());
     if (!input || !gameMng) return;
     using game::GameButton;
-    if (armManager* arm = gameMng->armMng) {
+    if (armManager* arm = gameMng->armMng.get()) {
         // Releases always reach the claw, so a key let go while its button hides still ends
         // the move.
         if (input->buttonDown(GameButton::Sideways) && shown(gameMng->leftBtn))

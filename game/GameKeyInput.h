@@ -14,7 +14,7 @@ class GameManager;
 
 class GameKeyInput : public engine::Component {
   public:
-    GameManager* gameMng = nullptr;
+    engine::Ref<GameManager> gameMng;
 
     void onCreate() override;
     void onUpdate() override;

@@ -59,7 +59,7 @@ void GameManager::onStart() {
     if (stageNo >= 0 && std::size_t(stageNo) < list.size() && list[std::size_t(stageNo)] &&
         itemRoot)
         engine::AssetLibrary::of(engine()).instantiate(*list[std::size_t(stageNo)],
-                                                       itemRoot->scene(), itemRoot);
+                                                       itemRoot->scene(), itemRoot.get());
     SetStageInfo();
     GetItemViewInit();
     soundFlg = !soundFlg;
@@ -68,7 +68,8 @@ void GameManager::onStart() {
     if (layerManager) {
         layerManager->viewLayer(int(LAYER_NO::BlackFeed), false, nullptr);
         layerManager->viewLayer(int(LAYER_NO::Main), false, nullptr);
-        layerManager->hideLayer(int(LAYER_NO::BlackFeed), true, [this] { FadeInEnd(); });
+        layerManager->hideLayer(int(LAYER_NO::BlackFeed), true,
+                                engine::boundTo(*this, [this] { FadeInEnd(); }));
     }
 }
 
@@ -99,7 +100,7 @@ void GameManager::FadeInEnd() {
 }
 
 void GameManager::onUpdate() {
-    AdManager* ad = AdManager::instance;
+    AdManager* ad = AdManager::instance.get();
     if (!adjust3Dview && ad && ad->bannerLoadFlag.load()) {
         setSizeOf3DArea(ad->bannerHeight.load());
         adjust3Dview = true;
@@ -109,7 +110,7 @@ void GameManager::onUpdate() {
 }
 
 void GameManager::setSizeOf3DArea(float adHeight) {
-    engine::Camera* cam = mainCamera ? mainCamera : mainView;
+    engine::Camera* cam = mainCamera ? mainCamera.get() : mainView.get();
     if (cam && viewRect_topLeft && viewRect_bottomRight && viewRect_bottomLeft)
         if (auto* fit = cam->object().getComponent<GameCameraManager>())
             fit->changFiledOfView(viewRect_topLeft->position(), viewRect_bottomRight->position(),
@@ -231,8 +232,8 @@ void GameManager::StopSE() {
 }
 
 void GameManager::SetMainButtonEnable(bool set) {
-    for (engine::SceneObject* o : {leftBtn, backBtn, homeBtn, retBtn, sideBtn})
-        if (o) o->setActive(set);
+    for (const auto* o : {&leftBtn, &backBtn, &homeBtn, &retBtn, &sideBtn})
+        if (*o) (*o)->setActive(set);
     if (auto* giant = own<GiantClawManager>()) giant->setButtonActive(set);
 }
 
@@ -253,7 +254,7 @@ void GameManager::UseCoinAdd() {
 
 void GameManager::OnClickHomeButton() {
     AnalyticsManager::OnLogOutStageEndInfo(stageName, useCoinCount, itemGetFlag);
-    if (AdManager* ad = AdManager::instance) {
+    if (AdManager* ad = AdManager::instance.get()) {
         ad->OnLoadBannerAd = nullptr;
         ad->OnRewardAdClosed = nullptr;
         ad->OnInterstitialAdFinish = nullptr;
@@ -261,9 +262,10 @@ void GameManager::OnClickHomeButton() {
     }
     StopBGM();
     StopSE();
-    if (AdManager* ad = AdManager::instance; ad && ad->HasBanner()) ad->HideBannerAd();
+    if (AdManager* ad = AdManager::instance.get(); ad && ad->HasBanner()) ad->HideBannerAd();
     if (layerManager)
-        layerManager->viewLayer(int(LAYER_NO::BlackFeed), true, [this] { FadeOutEnd(); });
+        layerManager->viewLayer(int(LAYER_NO::BlackFeed), true,
+                                engine::boundTo(*this, [this] { FadeOutEnd(); }));
     else
         FadeOutEnd();
 }
@@ -272,10 +274,11 @@ void GameManager::FadeOutEnd() {
     ToMenuFlg = true;
     StopSE();
     StopBGM();
-    AdManager* ad = AdManager::instance;
+    AdManager* ad = AdManager::instance.get();
     if (ad && ad->EnableInterstitialAd()) {
         skipOpenAd = true;
-        ad->OnInterstitialAdFinish = [this] { OnFinishInterstitialAd(); };
+        // The ad service outlives this scene: the listener ends with this component.
+        ad->OnInterstitialAdFinish = engine::boundTo(*this, [this] { OnFinishInterstitialAd(); });
         ad->ShowInterstitialAd();
     } else {
         OnFinishInterstitialAd();
@@ -283,7 +286,7 @@ void GameManager::FadeOutEnd() {
 }
 
 void GameManager::OnFinishInterstitialAd() {
-    if (AdManager* ad = AdManager::instance) ad->RequestAndLoadInterstitialAd();
+    if (AdManager* ad = AdManager::instance.get()) ad->RequestAndLoadInterstitialAd();
     engine().loadScene("MenuScene");
 }
 
@@ -295,7 +298,8 @@ void GameManager::Finish_AddCoin() {
 
 void GameManager::onPause(bool paused) {
     if (paused || skipOpenAd) return;
-    if (AdManager* ad = AdManager::instance; ad && ad->IsAppOpenAdAvailable()) ad->ShowAppOpenAd();
+    if (AdManager* ad = AdManager::instance.get(); ad && ad->IsAppOpenAdAvailable())
+        ad->ShowAppOpenAd();
 }
 
 void GameManager::SetSkipOpenAd(bool setVal) {

@@ -53,56 +53,56 @@ class GameManager : public engine::Component {
         engine::DateTime::fromMicros(-62135596800LL * 1000000LL);  // 0001-01-01
     static inline bool soundFlg = true;
     static inline int reviewLateCount = 0;
-    static inline engine::AudioSource* SeAudio = nullptr;
+    static inline engine::Ref<engine::AudioSource> SeAudio;
 
     // Scene references.
-    engine::Camera* mainView = nullptr;
-    engine::Camera* sideView = nullptr;
-    OperationButtonManager* viewAutoBtn = nullptr;
-    engine::SceneObject* viewChangeBtn = nullptr;
-    OperationButtonManager* soundBtn = nullptr;
-    engine::SceneObject* leftBtn = nullptr;
-    engine::SceneObject* backBtn = nullptr;
-    engine::SceneObject* homeBtn = nullptr;
-    engine::SceneObject* retBtn = nullptr;
-    engine::SceneObject* sideBtn = nullptr;
+    engine::Ref<engine::Camera> mainView;
+    engine::Ref<engine::Camera> sideView;
+    engine::Ref<OperationButtonManager> viewAutoBtn;
+    engine::Ref<engine::SceneObject> viewChangeBtn;
+    engine::Ref<OperationButtonManager> soundBtn;
+    engine::Ref<engine::SceneObject> leftBtn;
+    engine::Ref<engine::SceneObject> backBtn;
+    engine::Ref<engine::SceneObject> homeBtn;
+    engine::Ref<engine::SceneObject> retBtn;
+    engine::Ref<engine::SceneObject> sideBtn;
     bool viewAuto = true;
-    engine::SceneObject* itemRoot = nullptr;
-    engine::SceneObject* getRoot = nullptr;
-    engine::SceneObject* getItemsRoot = nullptr;
+    engine::Ref<engine::SceneObject> itemRoot;
+    engine::Ref<engine::SceneObject> getRoot;
+    engine::Ref<engine::SceneObject> getItemsRoot;
     const engine::TemplateAsset* getParticle = nullptr;
-    engine::SceneObject* armRoot = nullptr;
-    armManager* armMng = nullptr;
+    engine::Ref<engine::SceneObject> armRoot;
+    engine::Ref<armManager> armMng;
     Clip SE_get, SE_stageClear;
     Clip BGM_NOMAL, BGM_MOVE, BGM_DOWN;
     Clip SE_UseGiantClow, SE_RetNormalClow;
-    engine::Camera* mainCamera = nullptr;
+    engine::Ref<engine::Camera> mainCamera;
     std::vector<const engine::TemplateAsset*> stageData =
         std::vector<const engine::TemplateAsset*>(std::size_t(MenuManager::MAX_FREE_STAGE));
     std::vector<const engine::TemplateAsset*> stageChallengeStageData =
         std::vector<const engine::TemplateAsset*>(std::size_t(MenuManager::MAX_STAGE));
-    engine::SceneObject* coinCountView = nullptr;
-    engine::SceneObject* clearLogo_Canvas = nullptr;
-    engine::SceneObject* partile_clear = nullptr;
-    engine::SceneObject* reviewCanvas = nullptr;
+    engine::Ref<engine::SceneObject> coinCountView;
+    engine::Ref<engine::SceneObject> clearLogo_Canvas;
+    engine::Ref<engine::SceneObject> partile_clear;
+    engine::Ref<engine::SceneObject> reviewCanvas;
     float armDownLimit = 0.0f;
-    StageBoxManager* stageBoxRoot = nullptr;
-    engine::SceneObject* targetUI = nullptr;
-    engine::SceneObject* viewRect_topLeft = nullptr;
-    engine::SceneObject* viewRect_bottomRight = nullptr;
-    engine::SceneObject* viewRect_bottomLeft = nullptr;
+    engine::Ref<StageBoxManager> stageBoxRoot;
+    engine::Ref<engine::SceneObject> targetUI;
+    engine::Ref<engine::SceneObject> viewRect_topLeft;
+    engine::Ref<engine::SceneObject> viewRect_bottomRight;
+    engine::Ref<engine::SceneObject> viewRect_bottomLeft;
     const engine::TemplateAsset* resetParticle = nullptr;
-    engine::SceneObject* adBackRoot = nullptr;
+    engine::Ref<engine::SceneObject> adBackRoot;
 
     // State.
     int viewMode = 0;
-    engine::SceneObject* getItem = nullptr;
-    engine::AudioSource* bgmAudio = nullptr;
-    std::vector<engine::SceneObject*> getList;
+    engine::Ref<engine::SceneObject> getItem;
+    engine::Ref<engine::AudioSource> bgmAudio;
+    std::vector<engine::Ref<engine::SceneObject>> getList;
     bool getViewOn = false;
     bool coinGet_wait_flag = false;
     bool adjust3Dview = false;
-    LayerManager* layerManager = nullptr;
+    engine::Ref<LayerManager> layerManager;
     bool ToMenuFlg = false;
     int useCoinCount = 0;
     bool itemGetFlag = false;

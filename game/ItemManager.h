@@ -57,7 +57,7 @@ class ItemManager : public engine::Component {
 
     int score = 100;
     bool getflg = false;
-    engine::SceneObject* gameMng = nullptr;
+    engine::Ref<engine::SceneObject> gameMng;
     ITEM_TYPE type = ITEM_TYPE::PIG;
     ITEM_GET_TYPE getType = ITEM_GET_TYPE::GET_OBJECT;
 

@@ -37,7 +37,7 @@ class LayerFadeManager : public engine::Component {
     void setOpacity(float a);
 
     // What the UI draws the layer with; the fade writes nothing else.
-    engine::CanvasGroup* group_ = nullptr;
+    engine::Ref<engine::CanvasGroup> group_;
 };
 
 }  // namespace game

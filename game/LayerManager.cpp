@@ -19,7 +19,7 @@ bool LayerManager::isLayerActive(int layerNo) const {
 }
 
 void LayerManager::viewLayer(int layerNo, bool feed, engine::Action endAction) {
-    engine::SceneObject* layer = layers.at(std::size_t(layerNo));
+    engine::SceneObject* layer = layers.at(std::size_t(layerNo)).get();
     layer->setActive(true);
     layerActive.at(std::size_t(layerNo)) = true;
     if (feed) layer->getComponent<LayerFadeManager>()->FadeIN(std::move(endAction));
@@ -27,11 +27,13 @@ void LayerManager::viewLayer(int layerNo, bool feed, engine::Action endAction) {
 
 void LayerManager::hideLayer(int layerNo, bool feed, engine::Action endAction) {
     if (!isLayerActive(layerNo)) return;
-    auto finish = [this, layerNo, endAction = std::move(endAction)] {
-        layers.at(std::size_t(layerNo))->setActive(false);
+    // Run by the layer's fade when it ends: nothing happens if this manager is gone by then.
+    auto finish = engine::boundTo(*this, [this, layerNo, endAction = std::move(endAction)] {
+        if (engine::SceneObject* layer = layers.at(std::size_t(layerNo)).get())
+            layer->setActive(false);
         layerActive.at(std::size_t(layerNo)) = false;
         engine::invoke(endAction);
-    };
+    });
     if (feed)
         layers.at(std::size_t(layerNo))->getComponent<LayerFadeManager>()->FadeOUT(finish);
     else

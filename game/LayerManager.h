@@ -14,9 +14,10 @@ namespace game {
 
 class LayerManager : public engine::Component {
   public:
-    engine::SceneObject* topLayerObj = nullptr;
-    engine::SceneObject* backgroundLayerObj = nullptr;
-    std::vector<engine::SceneObject*> layers = std::vector<engine::SceneObject*>(4, nullptr);
+    engine::Ref<engine::SceneObject> topLayerObj;
+    engine::Ref<engine::SceneObject> backgroundLayerObj;
+    std::vector<engine::Ref<engine::SceneObject>> layers =
+        std::vector<engine::Ref<engine::SceneObject>>(4);
     std::vector<bool> layerActive;
     bool runHideActiveLayer_flag = false;
     engine::Action finAction_hideActiveLayer;

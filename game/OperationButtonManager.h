@@ -20,8 +20,8 @@ class OperationButtonManager : public engine::Component {
   public:
     enum class OP_BUTTON_STATUS { OFF = 0, ON = 1 };
 
-    engine::Image* enableImg = nullptr;
-    engine::Image* labelImg = nullptr;
+    engine::Ref<engine::Image> enableImg;
+    engine::Ref<engine::Image> labelImg;
     OP_BUTTON_STATUS status = OP_BUTTON_STATUS::OFF;
     int fontSize = 14;
     std::vector<std::string> btnTitle = std::vector<std::string>(2);

@@ -12,7 +12,7 @@ namespace game {
 
 class SafeAreaPadding : public engine::Component {
   public:
-    engine::RectTransform* _panel = nullptr;
+    engine::Ref<engine::RectTransform> _panel;
     engine::ScreenRect _lastSafeArea{};
     float adArea_height = 0.0f;
 

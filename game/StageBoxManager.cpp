@@ -23,7 +23,7 @@ std::string_view StageBoxManager::FloorName(StageFloorType floorType) {
 
 void StageBoxManager::SetFloor(StageFloorType floorType) {
     const std::string_view wanted = FloorName(floorType);
-    for (engine::SceneObject* floor : floors)
+    for (const auto& floor : floors)
         if (floor) floor->setActive(!wanted.empty() && floor->name() == wanted);
 }
 

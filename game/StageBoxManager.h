@@ -15,7 +15,8 @@ namespace game {
 
 class StageBoxManager : public engine::Component {
   public:
-    std::vector<engine::SceneObject*> floors = std::vector<engine::SceneObject*>(4, nullptr);
+    std::vector<engine::Ref<engine::SceneObject>> floors =
+        std::vector<engine::Ref<engine::SceneObject>>(4);
 
     void SetFloor(StageFloorType floorType);
 

@@ -27,7 +27,7 @@ class StageInfoManager : public engine::Component {
     armManager::ARM_TYPE armType = armManager::ARM_TYPE::NORMAL;
     std::string stageName;
     bool newView = false;
-    GameManager* gameMng = nullptr;
+    engine::Ref<GameManager> gameMng;
     engine::Event<> initStage;
 
     static void registerType(engine::Registry& r);

@@ -7,7 +7,7 @@
 namespace game {
 
 namespace {
-armManager* controllerOf(engine::SceneObject* o) {
+armManager* controllerOf(const engine::Ref<engine::SceneObject>& o) {
     return o ? o->getComponent<armManager>() : nullptr;
 }
 }  // namespace

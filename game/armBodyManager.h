@@ -12,7 +12,7 @@ namespace game {
 
 class armBodyManager : public engine::Component {
   public:
-    engine::SceneObject* armMng = nullptr;
+    engine::Ref<engine::SceneObject> armMng;
 
     void onContactStart(const engine::Contact& c) override;
     void onTriggerEnter(const engine::Contact& c) override;

@@ -34,12 +34,12 @@ class armHandManager : public engine::Component {
     };
 
     HAND_STATUS status = HAND_STATUS::HOME;
-    engine::SceneObject* armMng = nullptr;
+    engine::Ref<engine::SceneObject> armMng;
     glm::quat initQua{1.0f, 0.0f, 0.0f, 0.0f};
     bool keepFlg = false;
     Motor motor;
-    engine::HingeJoint* hinge = nullptr;
-    engine::RigidBody* rigi = nullptr;
+    engine::Ref<engine::HingeJoint> hinge;
+    engine::Ref<engine::RigidBody> rigi;
     double time_start_close = 0;
     double time_start_open = 0;
 

@@ -18,16 +18,16 @@ namespace game {
 
 namespace {
 
-armHandManager* handOf(engine::SceneObject* o) {
+armHandManager* handOf(const engine::Ref<engine::SceneObject>& o) {
     return o ? o->getComponent<armHandManager>() : nullptr;
 }
 
-void setActive(engine::SceneObject* o, bool on) {
+void setActive(const engine::Ref<engine::SceneObject>& o, bool on) {
     if (o) o->setActive(on);
 }
 
 // Shown anew at every swap: an effect that is still active restarts.
-void showEffect(engine::SceneObject* o) {
+void showEffect(const engine::Ref<engine::SceneObject>& o) {
     if (!o) return;
     o->setActive(false);
     o->setActive(true);
@@ -155,28 +155,28 @@ void armManager::ArmDown() {
 
 void armManager::ArmUp() {
     setBodyVelocity(glm::vec3(0, 1, 0) * ARM_DOWN_SPEED);
-    for (engine::SceneObject* h : armObj)
+    for (const auto& h : armObj)
         if (armHandManager* hand = handOf(h)) hand->SetUpDown();
     status = ARM_STATUS::UP;
 }
 
 void armManager::armClose() {
-    for (engine::SceneObject* h : armObj)
+    for (const auto& h : armObj)
         if (armHandManager* hand = handOf(h)) hand->Close();
 }
 
 void armManager::SetFreeze_nomal() {
-    for (engine::SceneObject* h : armObj)
+    for (const auto& h : armObj)
         if (armHandManager* hand = handOf(h)) hand->SetFreeze_Normal();
 }
 
 void armManager::setAllHandColliders(bool on) {
-    for (engine::SceneObject* h : armObj)
+    for (const auto& h : armObj)
         if (armHandManager* hand = handOf(h)) hand->SetColliderActive(on);
 }
 
 bool armManager::allHandsIn(int handStatus) const {
-    for (engine::SceneObject* h : armObj) {
+    for (const auto& h : armObj) {
         armHandManager* hand = handOf(h);
         if (!hand || int(hand->status) != handStatus) return false;
     }
@@ -194,7 +194,7 @@ void armManager::OnHomeSencer() {
     if (status != ARM_STATUS::RETURN_HOME) return;
     startTime_to_home = -1;
     AllStop();
-    for (engine::SceneObject* h : armObj)
+    for (const auto& h : armObj)
         if (armHandManager* hand = handOf(h)) hand->Open();
 }
 
@@ -238,7 +238,7 @@ void armManager::onUpdate() {
     if (status == ARM_STATUS::RETURN_HOME) {
         if (startTime_to_home > 0 && now() - startTime_to_home > RETURN_HOME_LIMIT) {
             startTime_to_home = -1;
-            for (engine::SceneObject* h : armObj) {
+            for (const auto& h : armObj) {
                 if (armHandManager* hand = handOf(h)) {
                     hand->SetColliderActive(false);
                     hand->Open();
@@ -248,7 +248,7 @@ void armManager::onUpdate() {
         const glm::vec3 pos = armBody->localPosition();
         if (pos.x <= homePos.x && pos.z <= homePos.z) {
             FreezeArmBody_all_freeze();
-            for (engine::SceneObject* h : armObj)
+            for (const auto& h : armObj)
                 if (armHandManager* hand = handOf(h)) hand->Open();
             status = ARM_STATUS::RETURN_HOME_OPEN;
             setAllHandColliders(false);
@@ -281,9 +281,9 @@ void armManager::onUpdate() {
 
 void armManager::SetArmType(ARM_TYPE type) {
     armType = type;
-    for (engine::SceneObject* o : armOrgObj) setActive(o, false);
+    for (const auto& o : armOrgObj) setActive(o, false);
     auto entry = [this](std::size_t i) -> engine::SceneObject* {
-        return i < armOrgObj.size() ? armOrgObj[i] : nullptr;
+        return i < armOrgObj.size() ? armOrgObj[i].get() : nullptr;
     };
     std::vector<std::size_t> shown, hands;
     switch (type) {
@@ -317,7 +317,7 @@ void armManager::SetArmDownLimit(StageArmDownLimitType limitType, float downLimi
 }
 
 void armManager::setAllHandMotorForce(bool giant) {
-    for (engine::SceneObject* h : armObj)
+    for (const auto& h : armObj)
         if (armHandManager* hand = handOf(h))
             hand->SetMotorForce(giant ? armHandManager::MOTER_FOCE_MODE::GIANT
                                       : armHandManager::MOTER_FOCE_MODE::NORMAL);

@@ -45,32 +45,34 @@ class armManager : public engine::Component {
     static inline const float ARM_BACK_LIMIT = 10.0f;
 
     // Scene references.
-    engine::SceneObject* armBody = nullptr;
-    std::vector<engine::SceneObject*> armOrgObj = std::vector<engine::SceneObject*>(3, nullptr);
-    std::vector<engine::SceneObject*> armPipe = std::vector<engine::SceneObject*>(3, nullptr);
-    OperationButtonManager* rightBtn = nullptr;
-    OperationButtonManager* backBtn = nullptr;
-    OperationButtonManager* resetBtn = nullptr;
-    engine::SceneObject* pipePar = nullptr;
-    engine::SceneObject* gameMng = nullptr;
-    engine::SceneObject* powerHand_left = nullptr;
-    engine::SceneObject* powerHand_right = nullptr;
-    engine::SceneObject* normalHand_left = nullptr;
-    engine::SceneObject* normalHand_right = nullptr;
-    engine::SceneObject* handChangeParticle_left = nullptr;
-    engine::SceneObject* handChangeParticle_right = nullptr;
+    engine::Ref<engine::SceneObject> armBody;
+    std::vector<engine::Ref<engine::SceneObject>> armOrgObj =
+        std::vector<engine::Ref<engine::SceneObject>>(3);
+    std::vector<engine::Ref<engine::SceneObject>> armPipe =
+        std::vector<engine::Ref<engine::SceneObject>>(3);
+    engine::Ref<OperationButtonManager> rightBtn;
+    engine::Ref<OperationButtonManager> backBtn;
+    engine::Ref<OperationButtonManager> resetBtn;
+    engine::Ref<engine::SceneObject> pipePar;
+    engine::Ref<engine::SceneObject> gameMng;
+    engine::Ref<engine::SceneObject> powerHand_left;
+    engine::Ref<engine::SceneObject> powerHand_right;
+    engine::Ref<engine::SceneObject> normalHand_left;
+    engine::Ref<engine::SceneObject> normalHand_right;
+    engine::Ref<engine::SceneObject> handChangeParticle_left;
+    engine::Ref<engine::SceneObject> handChangeParticle_right;
 
     // State.
     ARM_STATUS status = ARM_STATUS::HOME_POSION;
     ARM_TYPE armType = ARM_TYPE::NORMAL;
-    std::vector<engine::SceneObject*> armObj;
+    std::vector<engine::Ref<engine::SceneObject>> armObj;
     glm::vec3 homePos{0.0f};
     float yLimit = 0.0f;
     glm::vec3 returnVec{0.0f};
     // Game times are kept in double: a float loses the frame at long play times.
     double startTime_to_home = 0;
     double startTime_to_close = 0;
-    engine::RigidBody* armBodyRigi = nullptr;
+    engine::Ref<engine::RigidBody> armBodyRigi;
     float armDownLimit = 0.0f;
     bool bgmStart = false;
     bool giantClawMode = false;

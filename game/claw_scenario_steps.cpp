@@ -29,7 +29,7 @@ void holdUntil(engine::ScenarioRunner& run, armManager& arm, armManager::ARM_STA
     }
 }
 
-void requireButton(const OperationButtonManager* btn, const char* what) {
+void requireButton(const engine::Ref<OperationButtonManager>& btn, const char* what) {
     if (btn && !btn->object().activeInHierarchy())
         throw engine::ScenarioFailure(std::string("play_at: the ") + what + " button is hidden");
 }

@@ -207,11 +207,13 @@ bool Animator::resolveEvent(const AnimEventDef& e, std::function<void()>& out, s
         return false;
     }
     json args = e.args;
-    out = [this, target, m, args] {
+    out = [this, target = Ref<Component>(target), m, args] {
+        Component* live = target.get();
+        if (!live) return;  // its object was destroyed while the animator plays
         if (!callContext_)
             callContext_ = std::make_unique<LoadContext>(AssetLibrary::of(engine()), scene());
         try {
-            m->call(*target, args, *callContext_);
+            m->call(*live, args, *callContext_);
         } catch (const std::exception& ex) {
             logLine(std::string("animation event: ") + ex.what());
         }
@@ -222,6 +224,7 @@ bool Animator::resolveEvent(const AnimEventDef& e, std::function<void()>& out, s
 }
 
 glm::vec4 Animator::read(const Target& t, AnimProperty p) const {
+    if (t.gone()) return glm::vec4(0.0f);
     SceneObject& o = *t.object;
     switch (p) {
         case AnimProperty::Position:
@@ -231,14 +234,15 @@ glm::vec4 Animator::read(const Target& t, AnimProperty p) const {
         case AnimProperty::Scale:
             return glm::vec4(o.localScale(), 0);
         case AnimProperty::AnchoredPosition:
-            return glm::vec4(static_cast<RectTransform*>(t.component)->anchoredPosition, 0, 0);
+            return glm::vec4(static_cast<RectTransform*>(t.component.get())->anchoredPosition, 0,
+                             0);
         case AnimProperty::SizeDelta:
-            return glm::vec4(static_cast<RectTransform*>(t.component)->sizeDelta, 0, 0);
+            return glm::vec4(static_cast<RectTransform*>(t.component.get())->sizeDelta, 0, 0);
         case AnimProperty::Opacity:
-            if (auto* g = dynamic_cast<CanvasGroup*>(t.component)) return glm::vec4(g->alpha);
-            return glm::vec4(static_cast<Graphic*>(t.component)->color.a);
+            if (auto* g = dynamic_cast<CanvasGroup*>(t.component.get())) return glm::vec4(g->alpha);
+            return glm::vec4(static_cast<Graphic*>(t.component.get())->color.a);
         case AnimProperty::Color:
-            return static_cast<Graphic*>(t.component)->color;
+            return static_cast<Graphic*>(t.component.get())->color;
         case AnimProperty::Active:
             return glm::vec4(o.activeSelf() ? 1.0f : 0.0f);
         case AnimProperty::Field: {
@@ -256,6 +260,7 @@ glm::vec4 Animator::read(const Target& t, AnimProperty p) const {
 }
 
 void Animator::write(const Target& t, AnimProperty p, glm::vec4 v) {
+    if (t.gone()) return;
     SceneObject& o = *t.object;
     switch (p) {
         case AnimProperty::Position:
@@ -268,19 +273,19 @@ void Animator::write(const Target& t, AnimProperty p, glm::vec4 v) {
             o.setLocalScale(glm::vec3(v));
             break;
         case AnimProperty::AnchoredPosition:
-            static_cast<RectTransform*>(t.component)->anchoredPosition = glm::vec2(v);
+            static_cast<RectTransform*>(t.component.get())->anchoredPosition = glm::vec2(v);
             break;
         case AnimProperty::SizeDelta:
-            static_cast<RectTransform*>(t.component)->sizeDelta = glm::vec2(v);
+            static_cast<RectTransform*>(t.component.get())->sizeDelta = glm::vec2(v);
             break;
         case AnimProperty::Opacity:
-            if (auto* g = dynamic_cast<CanvasGroup*>(t.component))
+            if (auto* g = dynamic_cast<CanvasGroup*>(t.component.get()))
                 g->alpha = v.x;
             else
-                static_cast<Graphic*>(t.component)->color.a = v.x;
+                static_cast<Graphic*>(t.component.get())->color.a = v.x;
             break;
         case AnimProperty::Color:
-            static_cast<Graphic*>(t.component)->color = v;
+            static_cast<Graphic*>(t.component.get())->color = v;
             break;
         case AnimProperty::Active:
             if (o.activeSelf() != (v.x >= 0.5f)) o.setActive(v.x >= 0.5f);

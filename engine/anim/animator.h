@@ -66,10 +66,13 @@ class Animator : public Component {
     static void registerType(Registry& r);
 
   private:
+    // Targets are children of the animator's object that may be destroyed while it plays:
+    // a track whose target is gone does nothing.
     struct Target {
-        SceneObject* object = nullptr;
-        Component* component = nullptr;  // RectTransform, CanvasGroup, Graphic or the field's
+        Ref<SceneObject> object;
+        Ref<Component> component;  // RectTransform, CanvasGroup, Graphic or the field's
         const FieldInfo* field = nullptr;
+        bool gone() const { return !object || component.expired(); }
     };
     struct BoundTrack {
         const AnimTrack* track;

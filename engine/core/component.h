@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/core/contact.h"
+#include "engine/core/ref.h"
 #include "engine/core/sequence.h"
 
 namespace engine {
@@ -15,7 +16,7 @@ class Scene;
 class Engine;
 struct ClassInfo;
 
-class Component {
+class Component : public Referable {
   public:
     // The reflection layer tells the core which registered class a new component is; the core
     // keeps the answer without knowing what a class description holds.
@@ -26,8 +27,6 @@ class Component {
     static void setClassNaming(ClassNaming naming);
 
     Component() = default;
-    Component(const Component&) = delete;
-    Component& operator=(const Component&) = delete;
     virtual ~Component();
 
     SceneObject& object() const { return *object_; }
@@ -38,7 +37,7 @@ class Component {
     void setEnabled(bool e);
     // Enabled and its object active in hierarchy and not destroyed.
     bool isActiveAndEnabled() const;
-    // Destroyed this frame (freed at its end).
+    // Destroyed this frame (freed at its end). Refs to it read null from then on.
     bool destroyed() const { return destroyed_; }
 
     // The registered class, or null for components that are not registered.

@@ -248,6 +248,10 @@ void Engine::runOnMainThread(std::function<void()> fn) {
     mainQueue_.push_back(std::move(fn));
 }
 
+void Engine::runOnMainThread(const Referable& owner, std::function<void()> fn) {
+    runOnMainThread(boundTo(owner, std::move(fn)));
+}
+
 void Engine::drainMainThread() {
     std::vector<std::function<void()>> q;
     {

@@ -142,8 +142,11 @@ class Engine {
     void setPaused(bool paused);
     bool paused() const { return paused_; }
 
-    // Hands an action over to the main thread; it runs during the next frame.
+    // Hands an action over to the main thread; it runs during the next frame. Safe to call from
+    // any thread.
     void runOnMainThread(std::function<void()> fn);
+    // The same for an action of owner's: it is dropped if owner is destroyed before it runs.
+    void runOnMainThread(const Referable& owner, std::function<void()> fn);
 
     // Called by scenes and objects.
     void componentAdded(Component& c);

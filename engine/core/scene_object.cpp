@@ -225,6 +225,11 @@ std::string SceneObject::path() const {
 Component* SceneObject::addComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->object_ = this;
+    if (destroyed_) {
+        // Added to a doomed object: it goes with it.
+        raw->destroyed_ = true;
+        raw->markGone();
+    }
     if (!raw->classInfo_) raw->classInfo_ = detail::classOfNewComponent(*raw);
     components_.push_back(std::move(c));
     scene_->components_.push_back(raw);
@@ -241,7 +246,11 @@ void SceneObject::destroy() {
         SceneObject* o = stack.back();
         stack.pop_back();
         o->destroyed_ = true;
-        for (auto& c : o->components_) c->destroyed_ = true;
+        o->markGone();
+        for (auto& c : o->components_) {
+            c->destroyed_ = true;
+            c->markGone();
+        }
         for (auto& ch : o->children_) stack.push_back(ch.get());
     }
     scene_->hasDestroyed_ = true;

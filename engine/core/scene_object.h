@@ -13,11 +13,9 @@ namespace engine {
 
 class Scene;
 
-class SceneObject {
+class SceneObject : public Referable {
   public:
     SceneObject(Scene& scene, std::string name);
-    SceneObject(const SceneObject&) = delete;
-    SceneObject& operator=(const SceneObject&) = delete;
     ~SceneObject();
 
     const std::string& name() const { return name_; }
@@ -132,7 +130,8 @@ class SceneObject {
         return visitFrom(includeInactive, fn);
     }
 
-    // Lifetime. Destruction is deferred to the end of the frame.
+    // Lifetime. Destruction is deferred to the end of the frame; Refs to the subtree and its
+    // components read null at once.
     void destroy();
     bool destroyed() const { return destroyed_; }
     void markSurvivesSceneLoad();

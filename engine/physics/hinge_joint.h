@@ -31,7 +31,7 @@ struct JointLimits {
 
 class HingeJoint : public Component {
   public:
-    RigidBody* connectedBody = nullptr;
+    Ref<RigidBody> connectedBody;
     glm::vec3 anchor{0.0f};
     glm::vec3 axis{1.0f, 0.0f, 0.0f};
     bool useMotor = false;

@@ -684,9 +684,10 @@ void PhysicsWorld::syncHinges(double dt) {
         HingeJoint& j = *h.joint;
         RigidBody* ra = j.object().getComponent<RigidBody>();
         btRigidBody* bodyA = ra && ra->rec_ ? ra->rec_->body.get() : nullptr;
-        RigidBody* rbB = j.connectedBody;
+        RigidBody* rbB = j.connectedBody.get();
         btRigidBody* bodyB = rbB && rbB->rec_ ? rbB->rec_->body.get() : nullptr;
-        bool ready = bodyA && (!rbB || bodyB) && bodyA != bodyB;
+        // A destroyed connected body takes the hinge down; it is not rebuilt against the world.
+        bool ready = bodyA && !j.connectedBody.expired() && (!rbB || bodyB) && bodyA != bodyB;
         if (h.constraint && (!ready || h.builtA != bodyA || h.builtB != bodyB)) {
             bt_->world.removeConstraint(h.constraint.get());
             h.constraint.reset();

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/reflect/registry.h"
 
@@ -281,14 +282,24 @@ void readBinding(const nlohmann::json& j, LoadContext& ctx, std::shared_ptr<Bind
             c.error(cls + "." + method + " takes no argument");
             return;
         }
-        out->call = [comp, mi, fixedArgs, source](const nlohmann::json& eventArgs) {
+        Ref<Component> target = comp;
+        std::string text = out->text;
+        bool warned = false;
+        out->call = [target, mi, fixedArgs, source, text,
+                     warned](const nlohmann::json& eventArgs) mutable {
+            Component* live = target.get();
+            if (!live) {
+                if (!std::exchange(warned, true))
+                    logLine("binding " + text + ": its target was destroyed; not called");
+                return;
+            }
             nlohmann::json args = !fixedArgs.is_null() ? fixedArgs
                                   : mi->arity == 0     ? nlohmann::json::array()
                                                        : eventArgs;
             Engine& e = Engine::instance();
             LoadContext lc(*source, e.scene());
             try {
-                mi->call(*comp, args, lc);
+                mi->call(*live, args, lc);
             } catch (const ReflectError&) {
                 // A bound call with arguments of the wrong shape does nothing.
             }

@@ -16,6 +16,7 @@
 
 #include "engine/core/datetime.h"
 #include "engine/core/event.h"
+#include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
 #include "engine/reflect/load_context.h"
 
@@ -176,7 +177,8 @@ struct FieldCodec<std::vector<T>> {
 };
 
 // References to scene objects and components, written as object paths (or null). They are
-// resolved after the whole load exists; the referring component must outlive no target.
+// resolved after the whole load exists. Fields hold them as Ref<SceneObject> / Ref<T>, which read
+// null once the target is destroyed; raw pointers are for method arguments only.
 namespace detail {
 void readObjectRef(const nlohmann::json& j, SceneObject*& out, LoadContext& ctx);
 nlohmann::json writeObjectRef(const SceneObject* o);
@@ -210,9 +212,39 @@ struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     }
 };
 
+template <>
+struct FieldCodec<Ref<SceneObject>> {
+    static void read(const nlohmann::json& j, Ref<SceneObject>& v, LoadContext& ctx) {
+        Ref<SceneObject>* slot = &v;
+        detail::readComponentRef(j, ctx, typeid(SceneObject), [slot](SceneObject* o) {
+            *slot = o;
+            return true;
+        });
+    }
+    static nlohmann::json write(const Ref<SceneObject>& v) {
+        return detail::writeObjectRef(v.get());
+    }
+};
+template <class T>
+struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+    static void read(const nlohmann::json& j, Ref<T>& v, LoadContext& ctx) {
+        Ref<T>* slot = &v;
+        detail::readComponentRef(j, ctx, typeid(T), [slot](SceneObject* o) {
+            T* t = o ? o->template getComponent<T>() : nullptr;
+            *slot = t;
+            return !o || t;
+        });
+    }
+    static nlohmann::json write(const Ref<T>& v) {
+        return detail::writeObjectRef(v ? &static_cast<const Component*>(v.get())->object()
+                                        : nullptr);
+    }
+};
+
 // Actions and events bound to registered methods: "path:Class.Method" or
 // {"call": "path:Class.Method", "arg": 3}. An event takes an array of such bindings; a bound
-// method with a parameter and no fixed argument receives the event's argument.
+// method with a parameter and no fixed argument receives the event's argument. The target is
+// held by a Ref: once it is destroyed the binding does nothing (and logs that once).
 struct Binding {
     std::string text;  // as written, for dumps
     std::function<void(const nlohmann::json& args)> call;

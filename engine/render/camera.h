@@ -28,7 +28,7 @@ class Camera : public Component {
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
     float depth = 0.0f;
-    RenderTexture* targetTexture = nullptr;
+    Ref<RenderTexture> targetTexture;
 
     // The camera on screen among the engine's loaded scenes (null if none).
     static Camera* active(Engine& engine);

@@ -17,7 +17,7 @@ class Text;
 class Dropdown : public Selectable {
   public:
     std::vector<std::string> options;
-    Text* captionText = nullptr;
+    Ref<Text> captionText;
     Event<int> onValueChanged;
 
     // The open list.

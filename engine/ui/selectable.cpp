@@ -36,7 +36,6 @@ void Selectable::onDisable() {
 
 void Selectable::onDestroy() {
     holders_.clear();
-    alive_.reset();
 }
 
 void Selectable::registerType(Registry& r) {

@@ -28,9 +28,6 @@ class Selectable : public Component {
     virtual void pointerUp(std::int64_t pointer, glm::vec2 canvasPoint, bool inside);
     virtual void pointerCancel(std::int64_t pointer);
 
-    // Held by the module so a destroyed element is never called.
-    std::weak_ptr<bool> aliveToken() const { return alive_; }
-
     void onDisable() override;
     void onDestroy() override;
 
@@ -42,7 +39,6 @@ class Selectable : public Component {
 
   private:
     std::vector<std::int64_t> holders_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace engine

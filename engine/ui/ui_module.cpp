@@ -113,8 +113,7 @@ void UiModule::render() {
 }
 
 Selectable* UiModule::live(const Capture& c) const {
-    if (!c.target || c.alive.expired()) return nullptr;
-    return c.target;
+    return c.target.get();
 }
 
 void UiModule::handle(const PointerEvent& e) {
@@ -147,7 +146,6 @@ void UiModule::handleDown(const PointerEvent& e) {
     if (Dropdown* open = layout_.openDropdown()) {
         if (hit.openList == open) {
             c.target = open;
-            c.alive = open->aliveToken();
             c.onList = true;
             c.start = layout_.toCanvas(layout_.node(&open->object())->canvas, e.pos);
             c.scrollStart = open->scroll();
@@ -161,7 +159,6 @@ void UiModule::handleDown(const PointerEvent& e) {
     if (!hit.node) return;  // not on the UI: the game's touch
     if (hit.takes && hit.target) {
         c.target = hit.target;
-        c.alive = hit.target->aliveToken();
         const UiNode* n = layout_.node(&hit.target->object());
         glm::vec2 p = layout_.toCanvas(n->canvas, e.pos);
         captures_[e.pointer] = c;

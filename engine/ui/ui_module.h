@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/module.h"
+#include "engine/core/ref.h"
 #include "engine/ui/ui_layout.h"
 
 union SDL_Event;
@@ -72,9 +73,8 @@ class UiModule : public EngineModule {
         float wheel = 0;
     };
     struct Capture {
-        std::weak_ptr<bool> alive;
-        Selectable* target = nullptr;
-        bool onList = false;  // scrolling or picking in an open dropdown list
+        Ref<Selectable> target;  // a destroyed element is never called
+        bool onList = false;     // scrolling or picking in an open dropdown list
         bool dragged = false;
         glm::vec2 start{0.0f};
         float scrollStart = 0;

@@ -51,6 +51,25 @@ TEST_F(Animators, AnEndEventCallsItsMethodOncePerPlay) {
     EXPECT_EQ(relay->ends, 5);
 }
 
+TEST_F(Animators, TargetsDestroyedWhileItPlaysAreLeftAlone) {
+    auto* o = scene_->createObject("Box");
+    auto* part = scene_->createObject("Part", o);
+    auto* relayObj = scene_->createObject("Relay");
+    auto* relay = relayObj->addComponent<AnimRelay>();
+    auto* a = animator(o, R"({"states": [{"name": "s", "loop": true,
+        "tracks": [{"target": "Part", "property": "position", "keys": [[0, [0, 0, 0]], [1, [4, 0, 0]]]},
+                   {"property": "scale", "keys": [[0, [1, 1, 1]], [1, [3, 3, 3]]]}],
+        "events": [{"time": 0.5, "call": "/Relay:AnimRelay.Hit"}]}]})");
+    a->play("s");
+    run(1.0);
+    ASSERT_EQ(relay->hits, 1);
+    part->destroy();
+    relayObj->destroy();
+    run(2.25);  // the freed part and relay are neither moved nor called
+    EXPECT_EQ(o->childCount(), 0);
+    EXPECT_GT(o->localScale().x, 1.0f) << "the animator's own track goes on";
+}
+
 TEST_F(Animators, AClipOnAnInactiveObjectDoesNotAdvance) {
     auto* parent = scene_->createObject("Parent");
     auto* o = scene_->createObject("Box", parent);

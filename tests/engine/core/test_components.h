@@ -41,8 +41,8 @@ class Knobs : public engine::Component {
     std::vector<int> slots = std::vector<int>(4, -1);  // numbered slots, like a stage list
     std::vector<const engine::TemplateAsset*> prefabs =
         std::vector<const engine::TemplateAsset*>(3);
-    engine::SceneObject* target = nullptr;
-    Knobs* peer = nullptr;
+    engine::Ref<engine::SceneObject> target;
+    engine::Ref<Knobs> peer;
     const engine::TemplateAsset* prefab = nullptr;
     engine::Action onDone;
     engine::Event<int> onValue;

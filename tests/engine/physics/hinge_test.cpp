@@ -91,6 +91,26 @@ TEST_F(HingeTest, ConnectedBodyCarriesTheHinge) {
     EXPECT_NEAR(b.hinge->angle(), 20.0f, 2.0f);
 }
 
+TEST_F(HingeTest, DestroyedConnectedBodyTakesTheHingeDown) {
+    SceneObject* base = box("Base", {0, 5, 0}, {0.5f, 0.5f, 0.5f}, 3);
+    auto* brb = base->getComponent<RigidBody>();
+    brb->useGravity = false;
+    brb->isKinematic = true;
+    Bar b = bar(1, true, brb);
+    b.hinge->useLimits = true;  // held out level while the base holds it
+    b.hinge->limits = {-1, 1};
+    seconds(0.5);
+    ASSERT_NEAR(b.object->position().y, 5.0f, 0.05f) << "held up by the base";
+    ASSERT_NEAR(b.body->velocity().y, 0.0f, 0.1f);
+    base->destroy();
+    EXPECT_EQ(b.hinge->connectedBody.get(), nullptr);
+    const float y0 = b.object->position().y;
+    seconds(0.5);
+    // Neither held by the freed body nor pinned to the world in its place: it falls freely.
+    EXPECT_NEAR(b.body->velocity().y, -9.81f * 0.5f, 0.3f);
+    EXPECT_NEAR(b.object->position().y, y0 - 0.5f * 9.81f * 0.25f, 0.2f);
+}
+
 TEST_F(HingeTest, FreeSpinMotorDoesNotBrake) {
     Bar b = bar(1, false);
     b.hinge->useMotor = true;

@@ -60,7 +60,7 @@ struct ClawRig {
         arm->SetArmType(type);
     }
 
-    engine::SceneObject* body() const { return arm->armBody; }
+    engine::SceneObject* body() const { return arm->armBody.get(); }
     double now() const { return e.time().gameTime(); }
     void frame() { e.runFrame(kFrame); }
     void frames(int n) {
@@ -77,7 +77,7 @@ struct ClawRig {
     }
     std::vector<armHandManager*> hands() const {
         std::vector<armHandManager*> out;
-        for (auto* o : arm->armObj) out.push_back(o->getComponent<armHandManager>());
+        for (auto& o : arm->armObj) out.push_back(o->getComponent<armHandManager>());
         return out;
     }
     // A static box (tagged as given) in world space.

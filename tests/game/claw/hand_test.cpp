@@ -96,8 +96,8 @@ TEST_F(HandFixture, FreezeModes) {
 
 TEST_F(HandFixture, ColliderSwitchCoversTheActiveModelOnly) {
     hand->SetColliderActive(false);
-    auto* normal = rig.arm->normalHand_left;
-    auto* giant = rig.arm->powerHand_left;
+    auto* normal = rig.arm->normalHand_left.get();
+    auto* giant = rig.arm->powerHand_left.get();
     for (auto* box : normal->getComponentsInChildren<engine::BoxCollider>())
         EXPECT_FALSE(box->enabled());
     // The giant model is inactive: its colliders are left alone.

@@ -58,7 +58,7 @@ class Layers : public ::testing::Test {
             covers.push_back(scene.object(path + "/Cover"));
         }
     }
-    engine::SceneObject* layer(int i) const { return mgr->layers[std::size_t(i)]; }
+    engine::SceneObject* layer(int i) const { return mgr->layers[std::size_t(i)].get(); }
     // The opacity the UI draws layer i's cover with (0 when it is not drawn at all).
     float opacity(int i) const {
         engine::SceneObject* cover = covers[std::size_t(i)];
@@ -112,7 +112,7 @@ TEST_F(Layers, HideWithoutFadeDeactivatesAtOnceAndCallsTheAction) {
 }
 
 TEST_F(Layers, HideAllWithNothingShownCallsItsActionOnTheNextFrameNotAtOnce) {
-    for (auto* l : mgr->layers) l->setActive(false);
+    for (auto& l : mgr->layers) l->setActive(false);
     int calls = 0;
     mgr->hideActiveLayer(false, [&] { ++calls; });
     EXPECT_EQ(calls, 0);

@@ -36,7 +36,7 @@ TEST(StageFloor, OnlyTheEntryWithTheExactNameIsActive) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
         box->SetFloor(c.type);
-        for (auto* f : box->floors) {
+        for (auto& f : box->floors) {
             if (f) {
                 EXPECT_EQ(f->activeSelf(), f->name() == c.shown) << f->name();
             }
