@@ -26,11 +26,11 @@ void ArmPipeManager::SetPosition() {
 
 void ArmPipeManager::registerType(engine::Registry& r) {
     r.add<ArmPipeManager>("ArmPipeManager")
-        .field("pipes", &ArmPipeManager::pipes)
-        .field("armBody", &ArmPipeManager::armBody)
-        .field("homePos", &ArmPipeManager::homePos)
-        .field("pipeBottomPos_y", &ArmPipeManager::pipeBottomPos_y)
-        .method("SetPosition", &ArmPipeManager::SetPosition);
+        .setting<&ArmPipeManager::pipes>()
+        .setting<&ArmPipeManager::armBody>()
+        .state<&ArmPipeManager::homePos>()
+        .state<&ArmPipeManager::pipeBottomPos_y>()
+        .method<&ArmPipeManager::SetPosition>();
 }
 
 }  // namespace game

@@ -82,13 +82,13 @@ void CameraManager::moveSideCamera() {
 
 void CameraManager::registerType(engine::Registry& r) {
     r.add<CameraManager>("CameraManager")
-        .field("mainCamera", &CameraManager::mainCamera)
-        .field("sideCamera", &CameraManager::sideCamera)
-        .field("viewMode", &CameraManager::viewMode)
-        .field("mainCameraHomePos", &CameraManager::mainCameraHomePos)
-        .field("sideCameraHomePos", &CameraManager::sideCameraHomePos)
-        .field("touch_flg", &CameraManager::touch_flg)
-        .method("SwitchCamera", &CameraManager::SwitchCamera)
+        .setting<&CameraManager::mainCamera>()
+        .setting<&CameraManager::sideCamera>()
+        .state<&CameraManager::viewMode>()
+        .state<&CameraManager::mainCameraHomePos>()
+        .state<&CameraManager::sideCameraHomePos>()
+        .state<&CameraManager::touch_flg>()
+        .method<&CameraManager::SwitchCamera>()
         .staticField("CAMERA_MOVE_WIDTH", &CAMERA_MOVE_WIDTH)
         .staticField("SIDE_CAMERA_MOVE_WIDTH", &SIDE_CAMERA_MOVE_WIDTH)
         .staticField("CAMERA_MOVE_HEIGHT", &CAMERA_MOVE_HEIGHT);

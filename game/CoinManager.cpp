@@ -7,11 +7,11 @@ namespace game {
 
 void CoinManager::registerType(engine::Registry& r) {
     r.add<CoinManager>("CoinManager")
-        .method("ViewCoinCount", &CoinManager::ViewCoinCount)
-        .method("InitCoinWork", &CoinManager::InitCoinWork)
-        .method("Coin_Decliment", &CoinManager::Coin_Decliment)
-        .method("Coin_check_zero", &CoinManager::Coin_check_zero)
-        .method("CoinDialog_off", &CoinManager::CoinDialog_off);
+        .method<&CoinManager::ViewCoinCount>()
+        .method<&CoinManager::InitCoinWork>()
+        .method<&CoinManager::Coin_Decliment>()
+        .method<&CoinManager::Coin_check_zero>()
+        .method<&CoinManager::CoinDialog_off>();
 }
 
 }  // namespace game

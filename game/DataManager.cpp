@@ -84,13 +84,13 @@ void DataManager::SaveAdYear() {
 
 void DataManager::registerType(engine::Registry& r) {
     r.add<DataManager>("DataManager")
-        .staticMethod("LoadData", &DataManager::LoadData)
-        .staticMethod("Load_LifeINfo", &DataManager::Load_LifeINfo)
-        .staticMethod("SaveCoinInfo", &DataManager::SaveCoinInfo)
-        .staticMethod("LoadReviewRequest", &DataManager::LoadReviewRequest)
-        .staticMethod("SaveReviewRequest", &DataManager::SaveReviewRequest)
-        .staticMethod("loadAdYear", &DataManager::loadAdYear)
-        .staticMethod("SaveAdYear", &DataManager::SaveAdYear);
+        .staticMethod<&DataManager::LoadData>()
+        .staticMethod<&DataManager::Load_LifeINfo>()
+        .staticMethod<&DataManager::SaveCoinInfo>()
+        .staticMethod<&DataManager::LoadReviewRequest>()
+        .staticMethod<&DataManager::SaveReviewRequest>()
+        .staticMethod<&DataManager::loadAdYear>()
+        .staticMethod<&DataManager::SaveAdYear>();
 }
 
 }  // namespace game

@@ -49,8 +49,7 @@ void GameCameraManager::changFiledOfView(glm::vec3 topLeft, glm::vec3 topRight,
 }
 
 void GameCameraManager::registerType(engine::Registry& r) {
-    r.add<GameCameraManager>("GameCameraManager")
-        .method("changFiledOfView", &GameCameraManager::changFiledOfView);
+    r.add<GameCameraManager>("GameCameraManager").method<&GameCameraManager::changFiledOfView>();
 }
 
 }  // namespace game

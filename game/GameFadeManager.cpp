@@ -20,10 +20,10 @@ void GameFadeManager::FadeOutEnd() {
 
 void GameFadeManager::registerType(engine::Registry& r) {
     r.add<GameFadeManager>("GameFadeManager")
-        .field("gameMng", &GameFadeManager::gameMng)
-        .field("collectionMng", &GameFadeManager::collectionMng)
-        .method("FadeInEnd", &GameFadeManager::FadeInEnd)
-        .method("FadeOutEnd", &GameFadeManager::FadeOutEnd);
+        .setting<&GameFadeManager::gameMng>()
+        .setting<&GameFadeManager::collectionMng>()
+        .method<&GameFadeManager::FadeInEnd>()
+        .method<&GameFadeManager::FadeOutEnd>();
 }
 
 }  // namespace game

@@ -43,7 +43,7 @@ void GameKeyInput::onUpdate() {
 }
 
 void GameKeyInput::registerType(engine::Registry& r) {
-    r.add<GameKeyInput>("GameKeyInput").field("gameMng", &GameKeyInput::gameMng);
+    r.add<GameKeyInput>("GameKeyInput").setting<&GameKeyInput::gameMng>();
 }
 
 }  // namespace game

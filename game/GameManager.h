@@ -7,6 +7,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/datetime.h"
+#include "engine/core/enum_names.h"
 #include "engine/core/event.h"
 #include "game/MenuManager.h"
 
@@ -27,21 +28,13 @@ class StageBoxManager;
 class armManager;
 
 // The display language as the platform reports it; the game only asks "Japanese or not".
-enum class SystemLanguage {
-    Unknown = 0,
-    English,
-    Japanese,
-    French,
-    German,
-    Chinese,
-    Korean,
-    Other
-};
+CLAW_ENUM(SystemLanguage, Unknown = 0, English, Japanese, French, German, Chinese, Korean, Other);
 
 class GameManager : public engine::Component {
   public:
-    enum class BGM_MODE { BGM_NORMAL = 0, BGM_MOVE = 1, BGM_DOWN = 2 };
-    enum class LAYER_NO { Main = 0, ReDialog = 1, Claer = 2, GiantClawWatchAd = 3, BlackFeed = 4 };
+    CLAW_NESTED_ENUM(BGM_MODE, BGM_NORMAL = 0, BGM_MOVE = 1, BGM_DOWN = 2);
+    CLAW_NESTED_ENUM(LAYER_NO, Main = 0, ReDialog = 1, Claer = 2, GiantClawWatchAd = 3,
+                     BlackFeed = 4);
 
     using Clip = std::shared_ptr<engine::AudioClip>;
 

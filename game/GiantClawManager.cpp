@@ -7,8 +7,8 @@ namespace game {
 
 void GiantClawManager::registerType(engine::Registry& r) {
     r.add<GiantClawManager>("GiantClawManager")
-        .field("useGiantClaw", &GiantClawManager::useGiantClaw)
-        .method("finishArmWork", &GiantClawManager::finishArmWork);
+        .state<&GiantClawManager::useGiantClaw>()
+        .method<&GiantClawManager::finishArmWork>();
 }
 
 }  // namespace game

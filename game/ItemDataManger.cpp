@@ -125,11 +125,11 @@ std::string ItemDataManger::GetName(ItemManager::ITEM_TYPE type, int mode) {
 void ItemDataManger::registerType(engine::Registry& r) {
     r.add<ItemDataManger>("ItemDataManger")
         .staticField("settings", &settings)
-        .staticMethod("Init", &ItemDataManger::Init)
-        .staticMethod("LoadItemCount", &ItemDataManger::LoadItemCount)
-        .staticMethod("SaveItemCount", &ItemDataManger::SaveItemCount)
-        .staticMethod("AddItem", &ItemDataManger::AddItem)
-        .method("GetName", &ItemDataManger::GetName);
+        .staticMethod<&ItemDataManger::Init>()
+        .staticMethod<&ItemDataManger::LoadItemCount>()
+        .staticMethod<&ItemDataManger::SaveItemCount>()
+        .staticMethod<&ItemDataManger::AddItem>()
+        .method<&ItemDataManger::GetName>();
 }
 
 }  // namespace game

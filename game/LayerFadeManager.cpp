@@ -72,18 +72,16 @@ void LayerFadeManager::fadeWork() {
 }
 
 void LayerFadeManager::registerType(engine::Registry& r) {
-    r.addEnum<FADE_MODE>("LayerFadeManager.FADE_MODE",
-                         {{"RUN_FADE_IN", 0}, {"RUN_FADE_OUT", 1}, {"NO_FADE", 2}});
     r.add<LayerFadeManager>("LayerFadeManager")
-        .field("fade_speed", &LayerFadeManager::fade_speed)
-        .field("IsFeedActive", &LayerFadeManager::IsFeedActive)
-        .field("fadeMode", &LayerFadeManager::fadeMode)
-        .field("a_val", &LayerFadeManager::a_val)
-        .field("a_addVal", &LayerFadeManager::a_addVal)
-        .method("FadeIN", &LayerFadeManager::FadeIN)
-        .method("FadeOUT", &LayerFadeManager::FadeOUT)
-        .method("stopFade", &LayerFadeManager::stopFade)
-        .method("setFadeSped", &LayerFadeManager::setFadeSped);
+        .setting<&LayerFadeManager::fade_speed>()
+        .state<&LayerFadeManager::IsFeedActive>()
+        .state<&LayerFadeManager::fadeMode>()
+        .state<&LayerFadeManager::a_val>()
+        .state<&LayerFadeManager::a_addVal>()
+        .method<&LayerFadeManager::FadeIN>()
+        .method<&LayerFadeManager::FadeOUT>()
+        .method<&LayerFadeManager::stopFade>()
+        .method<&LayerFadeManager::setFadeSped>();
 }
 
 }  // namespace game

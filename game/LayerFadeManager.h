@@ -1,6 +1,7 @@
 #pragma once
 // The opacity fade of one UI layer, driving the group opacity on the layer's root object.
 #include "engine/core/component.h"
+#include "engine/core/enum_names.h"
 #include "engine/core/event.h"
 
 namespace engine {
@@ -12,7 +13,7 @@ namespace game {
 
 class LayerFadeManager : public engine::Component {
   public:
-    enum class FADE_MODE { RUN_FADE_IN = 0, RUN_FADE_OUT = 1, NO_FADE = 2 };
+    CLAW_NESTED_ENUM(FADE_MODE, RUN_FADE_IN = 0, RUN_FADE_OUT = 1, NO_FADE = 2);
 
     engine::Action fadeEndAction;
     bool IsFeedActive = false;

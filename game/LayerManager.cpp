@@ -75,16 +75,16 @@ void LayerManager::runHideActiveLayer() {
 
 void LayerManager::registerType(engine::Registry& r) {
     r.add<LayerManager>("LayerManager")
-        .field("topLayerObj", &LayerManager::topLayerObj)
-        .field("backgroundLayerObj", &LayerManager::backgroundLayerObj)
-        .field("layers", &LayerManager::layers)
-        .field("runHideActiveLayer_flag", &LayerManager::runHideActiveLayer_flag)
-        .method("viewLayer", &LayerManager::viewLayer)
-        .method("hideLayer", &LayerManager::hideLayer)
-        .method("hideActiveLayer", &LayerManager::hideActiveLayer)
-        .method("hideActiveLayer_and_viewLayer", &LayerManager::hideActiveLayer_and_viewLayer)
-        .method("ViewBackgroundLayer", &LayerManager::ViewBackgroundLayer)
-        .method("HideBackgroundLayer", &LayerManager::HideBackgroundLayer);
+        .setting<&LayerManager::topLayerObj>()
+        .setting<&LayerManager::backgroundLayerObj>()
+        .setting<&LayerManager::layers>()
+        .state<&LayerManager::runHideActiveLayer_flag>()
+        .method<&LayerManager::viewLayer>()
+        .method<&LayerManager::hideLayer>()
+        .method<&LayerManager::hideActiveLayer>()
+        .method<&LayerManager::hideActiveLayer_and_viewLayer>()
+        .method<&LayerManager::ViewBackgroundLayer>()
+        .method<&LayerManager::HideBackgroundLayer>();
 }
 
 }  // namespace game

@@ -21,8 +21,8 @@ void LocalaizeImageManager::onStart() {
 
 void LocalaizeImageManager::registerType(engine::Registry& r) {
     r.add<LocalaizeImageManager>("LocalaizeImageManager")
-        .field("japanese_Image", &LocalaizeImageManager::japanese_Image)
-        .field("other_Image", &LocalaizeImageManager::other_Image);
+        .setting<&LocalaizeImageManager::japanese_Image>()
+        .setting<&LocalaizeImageManager::other_Image>();
 }
 
 }  // namespace game

@@ -14,8 +14,8 @@ void LocalaizeTextManager::onCreate() {
 
 void LocalaizeTextManager::registerType(engine::Registry& r) {
     r.add<LocalaizeTextManager>("LocalaizeTextManager")
-        .field("text_jpn", &LocalaizeTextManager::text_jpn)
-        .field("text_other", &LocalaizeTextManager::text_other);
+        .setting<&LocalaizeTextManager::text_jpn>()
+        .setting<&LocalaizeTextManager::text_other>();
 }
 
 }  // namespace game

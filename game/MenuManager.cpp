@@ -5,7 +5,6 @@
 namespace game {
 
 void MenuManager::registerType(engine::Registry& r) {
-    r.addEnum<GAME_MODE>("MenuManager.GAME_MODE", {{"FREE_STAGE", 0}, {"CHALLENGE_STAGE", 1}});
     r.add<MenuManager>("MenuManager")
         .staticField("allUseCoinCount", &allUseCoinCount)
         .staticField("MAX_STAGE", &MAX_STAGE)

@@ -60,17 +60,16 @@ void OperationButtonManager::SetDisable(bool animeFLg, bool interactable) {
 }
 
 void OperationButtonManager::registerType(engine::Registry& r) {
-    r.addEnum<OP_BUTTON_STATUS>("OperationButtonManager.OP_BUTTON_STATUS", {{"OFF", 0}, {"ON", 1}});
     r.add<OperationButtonManager>("OperationButtonManager")
-        .field("enableImg", &OperationButtonManager::enableImg)
-        .field("labelImg", &OperationButtonManager::labelImg)
-        .field("status", &OperationButtonManager::status)
-        .field("fontSize", &OperationButtonManager::fontSize)
-        .field("btnTitle", &OperationButtonManager::btnTitle)
-        .field("JpnImage", &OperationButtonManager::JpnImage)
-        .field("EngImage", &OperationButtonManager::EngImage)
-        .method("SetEnable", &OperationButtonManager::SetEnable)
-        .method("SetDisable", &OperationButtonManager::SetDisable);
+        .setting<&OperationButtonManager::enableImg>()
+        .setting<&OperationButtonManager::labelImg>()
+        .state<&OperationButtonManager::status>()
+        .setting<&OperationButtonManager::fontSize>()
+        .setting<&OperationButtonManager::btnTitle>()
+        .setting<&OperationButtonManager::JpnImage>()
+        .setting<&OperationButtonManager::EngImage>()
+        .method<&OperationButtonManager::SetEnable>()
+        .method<&OperationButtonManager::SetDisable>();
 }
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/enum_names.h"
 
 namespace engine {
 class Registry;
@@ -18,7 +19,7 @@ namespace game {
 
 class OperationButtonManager : public engine::Component {
   public:
-    enum class OP_BUTTON_STATUS { OFF = 0, ON = 1 };
+    CLAW_NESTED_ENUM(OP_BUTTON_STATUS, OFF = 0, ON = 1);
 
     engine::Ref<engine::Image> enableImg;
     engine::Ref<engine::Image> labelImg;

@@ -35,9 +35,9 @@ void SafeAreaPadding::SetAdHeight(float height) {
 
 void SafeAreaPadding::registerType(engine::Registry& r) {
     r.add<SafeAreaPadding>("SafeAreaPadding")
-        .field("adArea_height", &SafeAreaPadding::adArea_height)
-        .method("UpdateSafeArea", &SafeAreaPadding::UpdateSafeArea)
-        .method("SetAdHeight", &SafeAreaPadding::SetAdHeight);
+        .state<&SafeAreaPadding::adArea_height>()
+        .method<&SafeAreaPadding::UpdateSafeArea>()
+        .method<&SafeAreaPadding::SetAdHeight>();
 }
 
 }  // namespace game

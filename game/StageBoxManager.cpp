@@ -29,8 +29,8 @@ void StageBoxManager::SetFloor(StageFloorType floorType) {
 
 void StageBoxManager::registerType(engine::Registry& r) {
     r.add<StageBoxManager>("StageBoxManager")
-        .field("floors", &StageBoxManager::floors)
-        .method("SetFloor", &StageBoxManager::SetFloor);
+        .setting<&StageBoxManager::floors>()
+        .method<&StageBoxManager::SetFloor>();
 }
 
 }  // namespace game

@@ -7,20 +7,15 @@
 namespace game {
 
 void StageInfoManager::registerType(engine::Registry& r) {
-    r.addEnum<FLOOR_TYPE>(
-        "StageInfoManager.FLOOR_TYPE",
-        {{"NORMAL", 0}, {"FOR_GRIP", 1}, {"NOTHING", 2}, {"NORMAL_ADD_BALL", 3}, {"NOTHING_2", 4}});
-    r.addEnum<ARM_DOWN_LIMIT_TYPE>("StageInfoManager.ARM_DOWN_LIMIT_TYPE",
-                                   {{"DEF_VAL", 0}, {"ORIGINAL_VAL", 1}});
     r.add<StageInfoManager>("StageInfoManager")
-        .field("floorType", &StageInfoManager::floorType)
-        .field("armDownLimitType", &StageInfoManager::armDownLimitType)
-        .field("armDownLimit", &StageInfoManager::armDownLimit)
-        .field("armType", &StageInfoManager::armType)
-        .field("stageName", &StageInfoManager::stageName)
-        .field("newView", &StageInfoManager::newView)
-        .field("gameMng", &StageInfoManager::gameMng)
-        .field("initStage", &StageInfoManager::initStage);
+        .setting<&StageInfoManager::floorType>()
+        .setting<&StageInfoManager::armDownLimitType>()
+        .setting<&StageInfoManager::armDownLimit>()
+        .setting<&StageInfoManager::armType>()
+        .setting<&StageInfoManager::stageName>()
+        .setting<&StageInfoManager::newView>()
+        .state<&StageInfoManager::gameMng>()
+        .setting<&StageInfoManager::initStage>();
 }
 
 }  // namespace game

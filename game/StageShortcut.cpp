@@ -13,7 +13,7 @@ void StageShortcut::Play(int freeStageNo) {
 }
 
 void StageShortcut::registerType(engine::Registry& r) {
-    r.add<StageShortcut>("StageShortcut").method("Play", &StageShortcut::Play);
+    r.add<StageShortcut>("StageShortcut").method<&StageShortcut::Play>();
 }
 
 }  // namespace game

@@ -23,7 +23,7 @@ void armBodyManager::onTriggerEnter(const engine::Contact& c) {
 }
 
 void armBodyManager::registerType(engine::Registry& r) {
-    r.add<armBodyManager>("armBodyManager").field("armMng", &armBodyManager::armMng);
+    r.add<armBodyManager>("armBodyManager").setting<&armBodyManager::armMng>();
 }
 
 }  // namespace game

@@ -101,23 +101,20 @@ void armHandManager::SetMotorForce(MOTER_FOCE_MODE moterForceMode) {
 }
 
 void armHandManager::registerType(engine::Registry& r) {
-    r.addEnum<HAND_STATUS>("armHandManager.HAND_STATUS",
-                           {{"HOME", 0}, {"OPEN", 1}, {"CLOSE", 2}, {"STOP", 3}});
-    r.addEnum<MOTER_FOCE_MODE>("armHandManager.MOTER_FOCE_MODE", {{"NORMAL", 0}, {"GIANT", 1}});
     r.add<armHandManager>("armHandManager")
-        .field("status", &armHandManager::status)
-        .field("armMng", &armHandManager::armMng)
-        .field("initQua", &armHandManager::initQua)
-        .field("keepFlg", &armHandManager::keepFlg)
-        .field("time_start_close", &armHandManager::time_start_close)
-        .field("time_start_open", &armHandManager::time_start_open)
-        .method("Close", &armHandManager::Close)
-        .method("Open", &armHandManager::Open)
-        .method("SetFreeze_Normal", &armHandManager::SetFreeze_Normal)
-        .method("SetFreeze_OpenClose", &armHandManager::SetFreeze_OpenClose)
-        .method("SetUpDown", &armHandManager::SetUpDown)
-        .method("SetColliderActive", &armHandManager::SetColliderActive)
-        .method("SetMotorForce", &armHandManager::SetMotorForce);
+        .state<&armHandManager::status>()
+        .setting<&armHandManager::armMng>()
+        .state<&armHandManager::initQua>()
+        .state<&armHandManager::keepFlg>()
+        .state<&armHandManager::time_start_close>()
+        .state<&armHandManager::time_start_open>()
+        .method<&armHandManager::Close>()
+        .method<&armHandManager::Open>()
+        .method<&armHandManager::SetFreeze_Normal>()
+        .method<&armHandManager::SetFreeze_OpenClose>()
+        .method<&armHandManager::SetUpDown>()
+        .method<&armHandManager::SetColliderActive>()
+        .method<&armHandManager::SetMotorForce>();
 }
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/component.h"
+#include "engine/core/enum_names.h"
 
 namespace engine {
 class Registry;
@@ -17,8 +18,8 @@ namespace game {
 
 class armHandManager : public engine::Component {
   public:
-    enum class HAND_STATUS { HOME = 0, OPEN = 1, CLOSE = 2, STOP = 3 };
-    enum class MOTER_FOCE_MODE { NORMAL = 0, GIANT = 1 };
+    CLAW_NESTED_ENUM(HAND_STATUS, HOME = 0, OPEN = 1, CLOSE = 2, STOP = 3);
+    CLAW_NESTED_ENUM(MOTER_FOCE_MODE, NORMAL = 0, GIANT = 1);
 
     static inline const float MOTOR_VELOCITY = 20.0f;
     static inline const float ARM_CLOSE_OPEN_TIME = 4.0f;

@@ -362,61 +362,49 @@ void armManager::MoveToStartPoint() {
 }
 
 void armManager::registerType(engine::Registry& r) {
-    r.addEnum<ARM_STATUS>("armManager.ARM_STATUS", {{"HOME_POSION", 0},
-                                                    {"MOVE_LEFT", 1},
-                                                    {"MOVE_LEFT_STOP", 2},
-                                                    {"MOVE_BACK", 3},
-                                                    {"DOWN", 4},
-                                                    {"DOWN_CLOSE", 5},
-                                                    {"UP", 6},
-                                                    {"RETURN_HOME", 7},
-                                                    {"RETURN_HOME_OPEN", 8}});
-    r.addEnum<ARM_TYPE>(
-        "armManager.ARM_TYPE",
-        {{"NORMAL", 0}, {"ONE_ARM", 1}, {"PUSH", 2}, {"BALL", 3}, {"CHAIN", 4}, {"TATE", 5}});
     r.add<armManager>("armManager")
-        .field("armBody", &armManager::armBody)
-        .field("armOrgObj", &armManager::armOrgObj)
-        .field("armPipe", &armManager::armPipe)
-        .field("rightBtn", &armManager::rightBtn)
-        .field("backBtn", &armManager::backBtn)
-        .field("resetBtn", &armManager::resetBtn)
-        .field("pipePar", &armManager::pipePar)
-        .field("gameMng", &armManager::gameMng)
-        .field("status", &armManager::status)
-        .field("armType", &armManager::armType)
-        .field("powerHand_left", &armManager::powerHand_left)
-        .field("powerHand_right", &armManager::powerHand_right)
-        .field("normalHand_left", &armManager::normalHand_left)
-        .field("normalHand_right", &armManager::normalHand_right)
-        .field("handChangeParticle_left", &armManager::handChangeParticle_left)
-        .field("handChangeParticle_right", &armManager::handChangeParticle_right)
-        .field("armObj", &armManager::armObj)
-        .field("homePos", &armManager::homePos)
-        .field("yLimit", &armManager::yLimit)
-        .field("returnVec", &armManager::returnVec)
-        .field("startTime_to_home", &armManager::startTime_to_home)
-        .field("startTime_to_close", &armManager::startTime_to_close)
-        .field("armDownLimit", &armManager::armDownLimit)
-        .field("bgmStart", &armManager::bgmStart)
-        .field("giantClawMode", &armManager::giantClawMode)
-        .method("OnLeftButtonDown", &armManager::OnLeftButtonDown)
-        .method("OnLeftButtonUp", &armManager::OnLeftButtonUp)
-        .method("OnBackButtonDown", &armManager::OnBackButtonDown)
-        .method("OnBackButtonUp", &armManager::OnBackButtonUp)
-        .method("OnCollisionArmBody_or_Hand", &armManager::OnCollisionArmBody_or_Hand)
-        .method("OnHomeSencer", &armManager::OnHomeSencer)
-        .method("SetArmType", &armManager::SetArmType)
-        .method("SetArmDownLimit", &armManager::SetArmDownLimit)
-        .method("ChangeGiantClaw", &armManager::ChangeGiantClaw)
-        .method("ChangeNormalClaw", &armManager::ChangeNormalClaw)
-        .method("SetMoveButtonActive", &armManager::SetMoveButtonActive)
-        .method("ResetArm", &armManager::ResetArm)
-        .method("AllStop", &armManager::AllStop)
-        .method("ArmDown", &armManager::ArmDown)
-        .method("ArmUp", &armManager::ArmUp)
-        .method("armClose", &armManager::armClose)
-        .method("SetFreeze_nomal", &armManager::SetFreeze_nomal);
+        .setting<&armManager::armBody>()
+        .setting<&armManager::armOrgObj>()
+        .setting<&armManager::armPipe>()
+        .setting<&armManager::rightBtn>()
+        .setting<&armManager::backBtn>()
+        .setting<&armManager::resetBtn>()
+        .setting<&armManager::pipePar>()
+        .setting<&armManager::gameMng>()
+        .state<&armManager::status>()
+        .state<&armManager::armType>()
+        .setting<&armManager::powerHand_left>()
+        .setting<&armManager::powerHand_right>()
+        .setting<&armManager::normalHand_left>()
+        .setting<&armManager::normalHand_right>()
+        .setting<&armManager::handChangeParticle_left>()
+        .setting<&armManager::handChangeParticle_right>()
+        .state<&armManager::armObj>()
+        .state<&armManager::homePos>()
+        .state<&armManager::yLimit>()
+        .state<&armManager::returnVec>()
+        .state<&armManager::startTime_to_home>()
+        .state<&armManager::startTime_to_close>()
+        .state<&armManager::armDownLimit>()
+        .state<&armManager::bgmStart>()
+        .state<&armManager::giantClawMode>()
+        .method<&armManager::OnLeftButtonDown>()
+        .method<&armManager::OnLeftButtonUp>()
+        .method<&armManager::OnBackButtonDown>()
+        .method<&armManager::OnBackButtonUp>()
+        .method<&armManager::OnCollisionArmBody_or_Hand>()
+        .method<&armManager::OnHomeSencer>()
+        .method<&armManager::SetArmType>()
+        .method<&armManager::SetArmDownLimit>()
+        .method<&armManager::ChangeGiantClaw>()
+        .method<&armManager::ChangeNormalClaw>()
+        .method<&armManager::SetMoveButtonActive>()
+        .method<&armManager::ResetArm>()
+        .method<&armManager::AllStop>()
+        .method<&armManager::ArmDown>()
+        .method<&armManager::ArmUp>()
+        .method<&armManager::armClose>()
+        .method<&armManager::SetFreeze_nomal>();
 }
 
 }  // namespace game

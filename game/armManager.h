@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/enum_names.h"
 #include "game/StageInfoTypes.h"
 
 namespace engine {
@@ -23,18 +24,9 @@ class GiantClawManager;
 
 class armManager : public engine::Component {
   public:
-    enum class ARM_STATUS {
-        HOME_POSION = 0,
-        MOVE_LEFT = 1,
-        MOVE_LEFT_STOP = 2,
-        MOVE_BACK = 3,
-        DOWN = 4,
-        DOWN_CLOSE = 5,
-        UP = 6,
-        RETURN_HOME = 7,
-        RETURN_HOME_OPEN = 8,
-    };
-    enum class ARM_TYPE { NORMAL = 0, ONE_ARM = 1, PUSH = 2, BALL = 3, CHAIN = 4, TATE = 5 };
+    CLAW_NESTED_ENUM(ARM_STATUS, HOME_POSION = 0, MOVE_LEFT = 1, MOVE_LEFT_STOP = 2, MOVE_BACK = 3,
+                     DOWN = 4, DOWN_CLOSE = 5, UP = 6, RETURN_HOME = 7, RETURN_HOME_OPEN = 8);
+    CLAW_NESTED_ENUM(ARM_TYPE, NORMAL = 0, ONE_ARM = 1, PUSH = 2, BALL = 3, CHAIN = 4, TATE = 5);
 
     static inline const float ARM_MOVE_SPEED = 8.0f;
     static inline const float ARM_DOWN_SPEED = 3.0f;

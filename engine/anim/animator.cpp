@@ -469,9 +469,9 @@ void Animator::advance(float dt) {
 
 void Animator::registerType(Registry& r) {
     r.add<Animator>("Animator")
-        .field("controller", &Animator::controller)
-        .method("play", &Animator::play)
-        .method("setBool", &Animator::setBool);
+        .setting<&Animator::controller>()
+        .method<&Animator::play>()
+        .method<&Animator::setBool>();
 }
 
 }  // namespace engine

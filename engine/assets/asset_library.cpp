@@ -23,9 +23,11 @@ int lineOfOffset(const std::string& text, std::size_t offset) {
     return 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(offset), '\n'));
 }
 
-std::string fieldList(const ClassInfo& ci) {
+// The fields an asset may set.
+std::string settingList(const ClassInfo& ci) {
     std::string s;
-    for (auto* f : ci.allFields()) s += (s.empty() ? "" : ", ") + f->name;
+    for (auto* f : ci.allFields())
+        if (f->kind == FieldKind::Setting) s += (s.empty() ? "" : ", ") + f->name;
     return s.empty() ? "none" : s;
 }
 }  // namespace
@@ -202,7 +204,11 @@ void AssetLibrary::applyEntry(const Json& entry, LoadContext& ctx, SceneObject& 
                     const FieldInfo* fi = info->field(fname);
                     if (!fi) {
                         ctx.error("unknown field \"" + fname + "\" of " + cls +
-                                  " (fields: " + fieldList(*info) + ")");
+                                  " (settings: " + settingList(*info) + ")");
+                        continue;
+                    }
+                    if (fi->kind == FieldKind::State) {
+                        ctx.error("\"" + fname + "\" is run-time state, not a setting of " + cls);
                         continue;
                     }
                     fi->read(*comp, fval, ctx);

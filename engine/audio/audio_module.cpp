@@ -25,14 +25,14 @@ void AudioModule::lateUpdate(double) {
 
 void registerAudioTypes(Registry& registry) {
     registry.add<AudioSource>("AudioSource")
-        .field("clip", &AudioSource::clip)
-        .field("loop", &AudioSource::loop)
-        .field("volume", &AudioSource::volume)
-        .field("mute", &AudioSource::mute)
-        .field("playOnAwake", &AudioSource::playOnAwake)
-        .method("play", &AudioSource::play)
-        .method("stop", &AudioSource::stop)
-        .method("PlayOneShot", &AudioSource::PlayOneShot);
+        .setting<&AudioSource::clip>()
+        .setting<&AudioSource::loop>()
+        .setting<&AudioSource::volume>()
+        .setting<&AudioSource::mute>()
+        .setting<&AudioSource::playOnAwake>()
+        .method<&AudioSource::play>()
+        .method<&AudioSource::stop>()
+        .method<&AudioSource::PlayOneShot>();
 }
 
 }  // namespace engine

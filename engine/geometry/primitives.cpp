@@ -207,49 +207,22 @@ MeshData makeTorus(float outerDiameter, float tubeRadius, int detail) {
 
 MeshData makeMesh(const PrimitiveDesc& d) {
     switch (d.shape) {
-        case Shape::Box:
+        case Shape::box:
             return makeBox(d.size);
-        case Shape::RoundedBox:
+        case Shape::roundedBox:
             return makeRoundedBox(d.size, d.radius, d.detail);
-        case Shape::Sphere:
+        case Shape::sphere:
             return makeSphere(d.size.x, d.detail);
-        case Shape::Capsule:
+        case Shape::capsule:
             return makeCapsule(d.size.x, d.size.y, d.detail);
-        case Shape::Cylinder:
+        case Shape::cylinder:
             return makeCylinder(d.size.x, d.size.y, d.detail);
-        case Shape::Cone:
+        case Shape::cone:
             return makeCone(d.size.x, d.size.y, d.detail);
-        case Shape::Torus:
+        case Shape::torus:
             return makeTorus(d.size.x, d.radius, d.detail);
     }
     return {};
-}
-
-const char* shapeName(Shape s) {
-    switch (s) {
-        case Shape::Box:
-            return "box";
-        case Shape::RoundedBox:
-            return "roundedBox";
-        case Shape::Sphere:
-            return "sphere";
-        case Shape::Capsule:
-            return "capsule";
-        case Shape::Cylinder:
-            return "cylinder";
-        case Shape::Cone:
-            return "cone";
-        case Shape::Torus:
-            return "torus";
-    }
-    return "box";
-}
-
-std::optional<Shape> shapeFromName(const std::string& name) {
-    for (Shape s : {Shape::Box, Shape::RoundedBox, Shape::Sphere, Shape::Capsule, Shape::Cylinder,
-                    Shape::Cone, Shape::Torus})
-        if (name == shapeName(s)) return s;
-    return std::nullopt;
 }
 
 std::pair<glm::vec3, glm::vec3> bounds(const MeshData& mesh) {

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <optional>
-#include <string>
+#include <string_view>
 #include <vector>
+
+#include "engine/core/enum_names.h"
 
 namespace engine::geometry {
 
@@ -15,15 +17,16 @@ struct MeshData {
     std::vector<std::uint32_t> indices;  // three per triangle
 };
 
-enum class Shape { Box, RoundedBox, Sphere, Capsule, Cylinder, Cone, Torus };
+// Spelled as asset files name them.
+CLAW_ENUM(Shape, box, roundedBox, sphere, capsule, cylinder, cone, torus);
 
 // What the shape's size means:
-//   Box, RoundedBox: the extents; `radius` rounds the edges of a RoundedBox.
-//   Sphere: size.x is the diameter (scale the object for an ellipsoid).
-//   Capsule, Cylinder, Cone: size.x the diameter, size.y the whole height along y.
-//   Torus: size.x the outer diameter, in the xz plane; `radius` is the tube's radius.
+//   box, roundedBox: the extents; `radius` rounds the edges of a roundedBox.
+//   sphere: size.x is the diameter (scale the object for an ellipsoid).
+//   capsule, cylinder, cone: size.x the diameter, size.y the whole height along y.
+//   torus: size.x the outer diameter, in the xz plane; `radius` is the tube's radius.
 struct PrimitiveDesc {
-    Shape shape = Shape::Box;
+    Shape shape = Shape::box;
     glm::vec3 size{1.0f};
     float radius = 0.1f;
     // Roughly how many segments a full circle gets.
@@ -41,8 +44,12 @@ MeshData makeTorus(float outerDiameter, float tubeRadius, int detail = 32);
 MeshData makeMesh(const PrimitiveDesc& desc);
 
 // "box", "roundedBox", "sphere", "capsule", "cylinder", "cone", "torus".
-const char* shapeName(Shape s);
-std::optional<Shape> shapeFromName(const std::string& name);
+constexpr std::string_view shapeName(Shape s) {
+    return enumName(s);
+}
+constexpr std::optional<Shape> shapeFromName(std::string_view name) {
+    return enumFromName<Shape>(name);
+}
 
 // Smallest and largest corner of the positions' bounding box (both zero for an empty mesh).
 std::pair<glm::vec3, glm::vec3> bounds(const MeshData& mesh);

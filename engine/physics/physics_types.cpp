@@ -1,7 +1,5 @@
 #include "engine/physics/physics_types.h"
 
-#include <functional>
-
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/shape_colliders.h"
@@ -11,27 +9,19 @@ namespace engine {
 
 namespace {
 
-// Adds a check to a registered field: after a clean read, problem(component) names what is
-// wrong with the value (empty when it is fine) and becomes an asset error at that field.
-template <class T>
-void checkField(Registry& r, const std::string& cls, const std::string& field,
-                std::function<std::string(const T&)> problem) {
-    ClassInfo& info = *r.classes().at(cls);
-    for (FieldInfo& f : info.fields) {
-        if (f.name != field) continue;
-        auto inner = f.read;
-        f.read = [inner, problem](Component& c, const nlohmann::json& j, LoadContext& ctx) {
-            std::size_t before = ctx.problems().size();
-            inner(c, j, ctx);
-            if (ctx.problems().size() != before) return;
-            std::string p = problem(static_cast<const T&>(c));
-            if (!p.empty()) ctx.error(p + ", found " + describeJson(j));
-        };
-    }
+// Checks of a setting's value: the problem, or "" when it is fine.
+auto above0(const char* what) {
+    return [what](float v) {
+        return v > 0 ? std::string() : std::string("expected ") + what + " above 0";
+    };
 }
-
-std::string positive(float v, const char* what) {
-    return v > 0 ? std::string() : std::string("expected ") + what + " above 0";
+std::string atLeast0(float v) {
+    return v >= 0 ? std::string() : std::string("expected a value of 0 or more");
+}
+std::string axisIndex(int direction) {
+    return direction >= 0 && direction <= 2
+               ? std::string()
+               : std::string("expected a direction of 0 (x), 1 (y) or 2 (z)");
 }
 
 template <class T>
@@ -49,22 +39,6 @@ void rejectUnknown(const nlohmann::json& j, std::initializer_list<const char*> k
         for (const char* name : known) ok = ok || k == name;
         if (!ok) ctx.errorAt(k, "unknown key \"" + k + "\"");
     }
-}
-
-template <class T, class V>
-void checkNonNegative(Registry& r, const std::string& cls, const std::string& field, V T::*m) {
-    checkField<T>(r, cls, field, [m](const T& c) {
-        return c.*m >= 0 ? std::string() : std::string("expected a value of 0 or more");
-    });
-}
-
-template <class T>
-void checkDirection(Registry& r, const std::string& cls) {
-    checkField<T>(r, cls, "direction", [](const T& c) {
-        return c.direction >= 0 && c.direction <= 2
-                   ? std::string()
-                   : std::string("expected a direction of 0 (x), 1 (y) or 2 (z)");
-    });
 }
 
 }  // namespace
@@ -102,119 +76,84 @@ nlohmann::json FieldCodec<JointLimits>::write(const JointLimits& v) {
 
 void registerPhysicsTypes(Registry& r) {
     r.add<RigidBody>("RigidBody")
-        .field("mass", &RigidBody::mass)
-        .field("linearDamping", &RigidBody::linearDamping)
-        .field("angularDamping", &RigidBody::angularDamping)
-        .field("useGravity", &RigidBody::useGravity)
-        .field("isKinematic", &RigidBody::isKinematic)
-        .field("freezePositionX", &RigidBody::freezePositionX)
-        .field("freezePositionY", &RigidBody::freezePositionY)
-        .field("freezePositionZ", &RigidBody::freezePositionZ)
-        .field("freezeRotationX", &RigidBody::freezeRotationX)
-        .field("freezeRotationY", &RigidBody::freezeRotationY)
-        .field("freezeRotationZ", &RigidBody::freezeRotationZ)
-        .field("sleepLinearThreshold", &RigidBody::sleepLinearThreshold)
-        .field("sleepAngularThreshold", &RigidBody::sleepAngularThreshold)
-        .field("ccdMotionThreshold", &RigidBody::ccdMotionThreshold)
-        .field("ccdSweptSphereRadius", &RigidBody::ccdSweptSphereRadius)
-        .field("autoCenterOfMass", &RigidBody::autoCenterOfMass)
-        .field("centerOfMass", &RigidBody::centerOfMass)
-        .method("setVelocity", &RigidBody::setVelocity)
-        .method("setAngularVelocity", &RigidBody::setAngularVelocity)
-        .method("addForce", &RigidBody::addForce)
-        .method("addTorque", &RigidBody::addTorque)
-        .method("addImpulse", &RigidBody::addImpulse)
-        .method("movePosition", &RigidBody::movePosition)
-        .method("moveRotation", &RigidBody::moveRotation)
-        .method("wakeUp", &RigidBody::wakeUp)
-        .method("sleep", &RigidBody::sleep);
-    checkField<RigidBody>(r, "RigidBody", "mass",
-                          [](const RigidBody& b) { return positive(b.mass, "a mass"); });
-    checkNonNegative(r, "RigidBody", "linearDamping", &RigidBody::linearDamping);
-    checkNonNegative(r, "RigidBody", "angularDamping", &RigidBody::angularDamping);
-    checkNonNegative(r, "RigidBody", "sleepLinearThreshold", &RigidBody::sleepLinearThreshold);
-    checkNonNegative(r, "RigidBody", "sleepAngularThreshold", &RigidBody::sleepAngularThreshold);
-    checkNonNegative(r, "RigidBody", "ccdMotionThreshold", &RigidBody::ccdMotionThreshold);
-    checkNonNegative(r, "RigidBody", "ccdSweptSphereRadius", &RigidBody::ccdSweptSphereRadius);
+        .setting<&RigidBody::mass>(above0("a mass"))
+        .setting<&RigidBody::linearDamping>(atLeast0)
+        .setting<&RigidBody::angularDamping>(atLeast0)
+        .setting<&RigidBody::useGravity>()
+        .setting<&RigidBody::isKinematic>()
+        .setting<&RigidBody::freezePositionX>()
+        .setting<&RigidBody::freezePositionY>()
+        .setting<&RigidBody::freezePositionZ>()
+        .setting<&RigidBody::freezeRotationX>()
+        .setting<&RigidBody::freezeRotationY>()
+        .setting<&RigidBody::freezeRotationZ>()
+        .setting<&RigidBody::sleepLinearThreshold>(atLeast0)
+        .setting<&RigidBody::sleepAngularThreshold>(atLeast0)
+        .setting<&RigidBody::ccdMotionThreshold>(atLeast0)
+        .setting<&RigidBody::ccdSweptSphereRadius>(atLeast0)
+        .setting<&RigidBody::autoCenterOfMass>()
+        .setting<&RigidBody::centerOfMass>()
+        .method<&RigidBody::setVelocity>()
+        .method<&RigidBody::setAngularVelocity>()
+        .method<&RigidBody::addForce>()
+        .method<&RigidBody::addTorque>()
+        .method<&RigidBody::addImpulse>()
+        .method<&RigidBody::movePosition>()
+        .method<&RigidBody::moveRotation>()
+        .method<&RigidBody::wakeUp>()
+        .method<&RigidBody::sleep>();
 
     r.add<Collider>("Collider")
-        .field("isTrigger", &Collider::isTrigger)
-        .field("friction", &Collider::friction)
-        .field("rollingFriction", &Collider::rollingFriction)
-        .field("restitution", &Collider::restitution)
-        .field("center", &Collider::center);
-    checkNonNegative(r, "Collider", "friction", &Collider::friction);
-    checkNonNegative(r, "Collider", "rollingFriction", &Collider::rollingFriction);
-    checkNonNegative(r, "Collider", "restitution", &Collider::restitution);
-
-    r.add<BoxCollider>("BoxCollider").base<Collider>().field("size", &BoxCollider::size);
-    checkField<BoxCollider>(r, "BoxCollider", "size", [](const BoxCollider& c) {
-        return c.size.x > 0 && c.size.y > 0 && c.size.z > 0
-                   ? std::string()
-                   : std::string("expected a size above 0 on every axis");
+        .setting<&Collider::isTrigger>()
+        .setting<&Collider::friction>(atLeast0)
+        .setting<&Collider::rollingFriction>(atLeast0)
+        .setting<&Collider::restitution>(atLeast0)
+        .setting<&Collider::center>();
+    r.add<BoxCollider>("BoxCollider").base<Collider>().setting<&BoxCollider::size>([](glm::vec3 s) {
+        return s.x > 0 && s.y > 0 && s.z > 0 ? std::string()
+                                             : std::string("expected a size above 0 on every axis");
     });
     r.add<SphereCollider>("SphereCollider")
         .base<Collider>()
-        .field("radius", &SphereCollider::radius);
-    checkField<SphereCollider>(r, "SphereCollider", "radius", [](const SphereCollider& c) {
-        return positive(c.radius, "a radius");
-    });
+        .setting<&SphereCollider::radius>(above0("a radius"));
     r.add<CapsuleCollider>("CapsuleCollider")
         .base<Collider>()
-        .field("radius", &CapsuleCollider::radius)
-        .field("height", &CapsuleCollider::height)
-        .field("direction", &CapsuleCollider::direction);
-    checkField<CapsuleCollider>(r, "CapsuleCollider", "radius", [](const CapsuleCollider& c) {
-        return positive(c.radius, "a radius");
-    });
-    checkField<CapsuleCollider>(r, "CapsuleCollider", "height", [](const CapsuleCollider& c) {
-        return positive(c.height, "a height");
-    });
+        .setting<&CapsuleCollider::radius>(above0("a radius"))
+        .setting<&CapsuleCollider::height>(above0("a height"))
+        .setting<&CapsuleCollider::direction>(axisIndex);
     r.add<CylinderCollider>("CylinderCollider")
         .base<Collider>()
-        .field("radius", &CylinderCollider::radius)
-        .field("height", &CylinderCollider::height)
-        .field("direction", &CylinderCollider::direction);
-    checkField<CylinderCollider>(r, "CylinderCollider", "radius", [](const CylinderCollider& c) {
-        return positive(c.radius, "a radius");
-    });
-    checkField<CylinderCollider>(r, "CylinderCollider", "height", [](const CylinderCollider& c) {
-        return positive(c.height, "a height");
-    });
-    checkDirection<CapsuleCollider>(r, "CapsuleCollider");
-    checkDirection<CylinderCollider>(r, "CylinderCollider");
+        .setting<&CylinderCollider::radius>(above0("a radius"))
+        .setting<&CylinderCollider::height>(above0("a height"))
+        .setting<&CylinderCollider::direction>(axisIndex);
+    // The mesh's parts are checked together once the part just read completes them.
+    auto primitiveProblem = [](const MeshCollider& c) {
+        return c.primitive.empty() ? std::string() : c.problem();
+    };
     r.add<MeshCollider>("MeshCollider")
         .base<Collider>()
-        .field("points", &MeshCollider::points)
-        .field("triangles", &MeshCollider::triangles)
-        .field("convex", &MeshCollider::convex)
-        .field("primitive", &MeshCollider::primitive)
-        .field("primitiveSize", &MeshCollider::primitiveSize)
-        .field("primitiveRadius", &MeshCollider::primitiveRadius)
-        .field("primitiveDetail", &MeshCollider::primitiveDetail);
-    for (const char* f : {"primitive", "primitiveSize"})
-        checkField<MeshCollider>(r, "MeshCollider", f, [](const MeshCollider& c) {
-            return c.primitive.empty() ? std::string() : c.problem();
-        });
-    checkField<MeshCollider>(r, "MeshCollider", "points",
-                             [](const MeshCollider& c) { return c.problem(); });
-    checkField<MeshCollider>(r, "MeshCollider", "triangles", [](const MeshCollider& c) {
-        if (c.triangles.size() % 3 != 0)
-            return std::string("expected three point indices per triangle");
-        return c.points.empty() ? std::string() : c.problem();
-    });
+        .setting<&MeshCollider::points>([](const MeshCollider& c) { return c.problem(); })
+        .setting<&MeshCollider::triangles>([](const MeshCollider& c) {
+            if (c.triangles.size() % 3 != 0)
+                return std::string("expected three point indices per triangle");
+            return c.points.empty() ? std::string() : c.problem();
+        })
+        .setting<&MeshCollider::convex>()
+        .setting<&MeshCollider::primitive>(primitiveProblem)
+        .setting<&MeshCollider::primitiveSize>(primitiveProblem)
+        .setting<&MeshCollider::primitiveRadius>()
+        .setting<&MeshCollider::primitiveDetail>();
 
     r.add<HingeJoint>("HingeJoint")
-        .field("connectedBody", &HingeJoint::connectedBody)
-        .field("anchor", &HingeJoint::anchor)
-        .field("axis", &HingeJoint::axis)
-        .field("useMotor", &HingeJoint::useMotor)
-        .field("motor", &HingeJoint::motor)
-        .field("useLimits", &HingeJoint::useLimits)
-        .field("limits", &HingeJoint::limits);
-    checkField<HingeJoint>(r, "HingeJoint", "axis", [](const HingeJoint& h) {
-        return glm::length(h.axis) > 0 ? std::string() : std::string("expected a non-zero axis");
-    });
+        .setting<&HingeJoint::connectedBody>()
+        .setting<&HingeJoint::anchor>()
+        .setting<&HingeJoint::axis>([](glm::vec3 a) {
+            return glm::length(a) > 0 ? std::string() : std::string("expected a non-zero axis");
+        })
+        .setting<&HingeJoint::useMotor>()
+        .setting<&HingeJoint::motor>()
+        .setting<&HingeJoint::useLimits>()
+        .setting<&HingeJoint::limits>();
 }
 
 }  // namespace engine

@@ -3,8 +3,6 @@
 #include <cxxabi.h>
 
 #include <algorithm>
-#include <map>
-#include <mutex>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -65,11 +63,6 @@ int hexDigit(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-std::map<std::type_index, EnumTable>& enumTables() {
-    static std::map<std::type_index, EnumTable> t;
-    return t;
 }
 }  // namespace
 
@@ -133,24 +126,6 @@ void FieldCodec<DateTime>::read(const nlohmann::json& j, DateTime& v, LoadContex
             return;
         }
     ctx.error("expected a date-time \"YYYY-MM-DDTHH:MM:SS\", found " + describeJson(j));
-}
-
-const std::string* EnumTable::nameOf(long long value) const {
-    for (auto& [n, v] : members)
-        if (v == value) return &n;
-    return nullptr;
-}
-const long long* EnumTable::valueOf(const std::string& member) const {
-    for (auto& [n, v] : members)
-        if (n == member) return &v;
-    return nullptr;
-}
-const EnumTable* findEnumTable(std::type_index type) {
-    auto it = enumTables().find(type);
-    return it == enumTables().end() ? nullptr : &it->second;
-}
-void addEnumTable(std::type_index type, EnumTable table) {
-    enumTables()[type] = std::move(table);
 }
 
 namespace detail {

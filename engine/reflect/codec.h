@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/datetime.h"
+#include "engine/core/enum_names.h"
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
@@ -95,42 +96,27 @@ struct FieldCodec<DateTime> {
     static nlohmann::json write(const DateTime& v) { return v.iso(); }
 };
 
-// Enumerations: written as their member name (registered with Registry::addEnum).
-struct EnumTable {
-    std::string name;
-    std::vector<std::pair<std::string, long long>> members;
-    const std::string* nameOf(long long value) const;
-    const long long* valueOf(const std::string& member) const;
-};
-const EnumTable* findEnumTable(std::type_index type);
-void addEnumTable(std::type_index type, EnumTable table);
-
+// Enumerations: written as their member name. Every enum a field, argument or static uses is
+// declared with CLAW_ENUM or CLAW_NESTED_ENUM, which gives the names.
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static_assert(NamedEnum<E>, "declare the enum with CLAW_ENUM or CLAW_NESTED_ENUM");
     static void read(const nlohmann::json& j, E& v, LoadContext& ctx) {
-        const EnumTable* t = findEnumTable(typeid(E));
-        if (!t) {
-            if (j.is_number_integer())
-                v = E(j.get<long long>());
-            else
-                ctx.error("expected an integer enum value, found " + describeJson(j));
-            return;
-        }
-        if (j.is_string()) {
-            if (const long long* val = t->valueOf(j.get<std::string>())) {
-                v = E(*val);
+        if (j.is_string())
+            if (std::optional<E> m = enumFromName<E>(j.get<std::string>())) {
+                v = *m;
                 return;
             }
-        }
         std::string names;
-        for (auto& [n, _] : t->members) names += (names.empty() ? "" : ", ") + n;
-        ctx.error("expected a member of " + t->name + " (" + names + "), found " + describeJson(j));
+        for (const EnumMember& m : enumMembers<E>())
+            names += (names.empty() ? "" : ", ") + std::string(m.name);
+        ctx.error("expected a member of " + std::string(enumTypeName<E>()) + " (" + names +
+                  "), found " + describeJson(j));
     }
     static nlohmann::json write(E v) {
-        const EnumTable* t = findEnumTable(typeid(E));
-        if (t)
-            if (const std::string* n = t->nameOf((long long)v)) return *n;
-        return (long long)v;
+        std::string_view n = enumName(v);
+        if (n.empty()) return static_cast<long long>(v);
+        return std::string(n);
     }
 };
 

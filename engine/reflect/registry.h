@@ -1,24 +1,49 @@
 #pragma once
 // The registry of component classes: how to make each, its fields, its bindable methods, its
-// static fields and static operations. The game registers its classes once at start-up:
+// static fields and static operations. Each class registers itself, naming every member once
+// (the name is the member's own), and says of each field whether asset files may set it:
 //
-//   void armManager::registerType(engine::Registry& r) {
-//       r.add<armManager>("armManager")
-//           .field("ARM_MOVE_SPEED", &armManager::ARM_MOVE_SPEED)
-//           .method("OnLeftButtonDown", &armManager::OnLeftButtonDown)
-//           .staticField("soundFlg", &GameManager::soundFlg);
-//   }
+//   class Lamp : public engine::Component {
+//     public:
+//       CLAW_NESTED_ENUM(MODE, OFF, ON, BLINK = 4);
+//       float brightness = 1.0f;  // tuned in the asset files
+//       MODE mode = MODE::OFF;    // what the lamp does now
+//       static int switched;
+//       void Toggle() {
+//           mode = mode == MODE::ON ? MODE::OFF : MODE::ON;
+//           ++switched;
+//       }
+//       static void registerType(engine::Registry& r) {
+//           r.add<Lamp>("Lamp")
+//               .setting<&Lamp::brightness>([](const Lamp& l) {
+//                   return l.brightness >= 0 ? "" : "expected a brightness of 0 or more";
+//               })
+//               .state<&Lamp::mode>()
+//               .method<&Lamp::Toggle>()
+//               .staticField<&Lamp::switched>();
+//       }
+//   };
+//
+// (tests/engine/core/registry_example_test.cpp compiles and runs this example.)
+// A setting is read from asset files; state is what the component works out while it runs:
+// an asset that sets it is an asset error. Scenario scripts, dumps and animations reach both.
+// A field whose asset name differs from the member takes it as an argument:
+// .setting<&Dropdown::value_>("value"). Enums are declared with CLAW_ENUM / CLAW_NESTED_ENUM
+// (engine/core/enum_names.h) and need no registration.
 #include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/reflect/codec.h"
 #include "engine/reflect/load_context.h"
+#include "engine/reflect/member_name.h"
 
 namespace engine {
 
@@ -28,8 +53,11 @@ class ReflectError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+enum class FieldKind { Setting, State };
+
 struct FieldInfo {
     std::string name;
+    FieldKind kind = FieldKind::Setting;
     std::function<void(Component&, const nlohmann::json&, LoadContext&)> read;
     std::function<nlohmann::json(const Component&)> write;
 };
@@ -48,6 +76,14 @@ struct StaticMethodInfo {
     std::string name;
     std::size_t arity = 0;
     std::function<nlohmann::json(const nlohmann::json& args, LoadContext&)> call;
+};
+
+// An enumeration some registered member uses, for listings and the round-trip test.
+struct EnumInfo {
+    std::string_view name;
+    std::span<const EnumMember> members;
+    std::function<nlohmann::json(long long)> write;
+    std::function<void(const nlohmann::json&, long long&, LoadContext&)> read;
 };
 
 struct ClassInfo {
@@ -71,6 +107,19 @@ struct ClassInfo {
 };
 
 namespace detail {
+template <class P>
+struct MemberPointer;
+template <class V, class C>
+struct MemberPointer<V C::*> {
+    using Value = V;
+    using Class = C;
+};
+
+// A check of a field: takes the component or the field's value, returns a problem or "".
+template <class F, class T, auto M>
+concept FieldCheck = std::is_invocable_r_v<std::string, const F&, const T&> ||
+    std::is_invocable_r_v<std::string, const F&, const typename MemberPointer<decltype(M)>::Value&>;
+
 template <class Tuple, std::size_t... I>
 void readArgs(const nlohmann::json& args, Tuple& t, LoadContext& ctx, std::index_sequence<I...>) {
     (
@@ -106,25 +155,50 @@ class Registry;
 template <class T>
 class ClassBuilder {
   public:
+    // Checks a setting after it is read: given the component or the value, returns what is
+    // wrong with it ("" when it is fine), and that becomes an asset error at the field.
+    using Check = std::function<std::string(const T&)>;
+
     ClassBuilder(Registry& r, ClassInfo& info) : registry_(r), info_(info) {}
 
     template <class B>
     ClassBuilder& base();
 
-    template <class V>
-    ClassBuilder& field(const std::string& name, V T::*member) {
-        info_.fields.push_back(
-            FieldInfo{name,
-                      [member](Component& c, const nlohmann::json& j, LoadContext& ctx) {
-                          FieldCodec<V>::read(j, static_cast<T&>(c).*member, ctx);
-                      },
-                      [member](const Component& c) {
-                          return FieldCodec<V>::write(static_cast<const T&>(c).*member);
-                      }});
-        return *this;
+    // A field asset files may set, under the member's name or the one given.
+    template <auto M>
+    ClassBuilder& setting() {
+        return addField<M>(std::string(detail::memberName<M>()), FieldKind::Setting, {});
+    }
+    template <auto M, class F>
+    requires detail::FieldCheck<F, T, M> ClassBuilder& setting(F check) {
+        return addField<M>(std::string(detail::memberName<M>()), FieldKind::Setting,
+                           toCheck<M>(std::move(check)));
+    }
+    template <auto M>
+    ClassBuilder& setting(std::string name) {
+        return addField<M>(std::move(name), FieldKind::Setting, {});
+    }
+    template <auto M, class F>
+    requires detail::FieldCheck<F, T, M> ClassBuilder& setting(std::string name, F check) {
+        return addField<M>(std::move(name), FieldKind::Setting, toCheck<M>(std::move(check)));
+    }
+    // A field the component keeps while it runs; asset files may not set it.
+    template <auto M>
+    ClassBuilder& state() {
+        return addField<M>(std::string(detail::memberName<M>()), FieldKind::State, {});
+    }
+    template <auto M>
+    ClassBuilder& state(std::string name) {
+        return addField<M>(std::move(name), FieldKind::State, {});
+    }
+
+    template <auto F>
+    ClassBuilder& method() {
+        return method(std::string(detail::memberName<F>()), F);
     }
     template <class R, class... Args>
     ClassBuilder& method(const std::string& name, R (T::*fn)(Args...)) {
+        noteTypes<std::decay_t<R>, std::decay_t<Args>...>();
         info_.methods.push_back(MethodInfo{
             name, sizeof...(Args),
             [fn](Component& c, const nlohmann::json& args, LoadContext& ctx) {
@@ -134,16 +208,26 @@ class ClassBuilder {
             }});
         return *this;
     }
+    template <auto P>
+    ClassBuilder& staticField() {
+        return staticField(std::string(detail::memberName<P>()), P);
+    }
     template <class V>
     ClassBuilder& staticField(const std::string& name, V* var) {
+        noteTypes<V>();
         info_.statics.push_back(StaticFieldInfo{
             name,
             [var](const nlohmann::json& j, LoadContext& ctx) { FieldCodec<V>::read(j, *var, ctx); },
             [var] { return FieldCodec<V>::write(*var); }});
         return *this;
     }
+    template <auto F>
+    ClassBuilder& staticMethod() {
+        return staticMethod(std::string(detail::memberName<F>()), F);
+    }
     template <class R, class... Args>
     ClassBuilder& staticMethod(const std::string& name, R (*fn)(Args...)) {
+        noteTypes<std::decay_t<R>, std::decay_t<Args>...>();
         info_.staticMethods.push_back(StaticMethodInfo{
             name, sizeof...(Args), [fn](const nlohmann::json& args, LoadContext& ctx) {
                 return detail::callWith<R, Args...>(fn, args, ctx);
@@ -152,6 +236,40 @@ class ClassBuilder {
     }
 
   private:
+    template <auto M, class F>
+    static Check toCheck(F check) {
+        if constexpr (std::is_invocable_v<const F&, const T&>)
+            return check;
+        else
+            return [check = std::move(check)](const T& c) { return check(c.*M); };
+    }
+    template <auto M>
+    ClassBuilder& addField(std::string name, FieldKind kind, Check check) {
+        using P = detail::MemberPointer<decltype(M)>;
+        using V = typename P::Value;
+        static_assert(std::is_base_of_v<typename P::Class, T>, "a field of another class");
+        noteTypes<V>();
+        FieldInfo f{
+            std::move(name), kind,
+            [](Component& c, const nlohmann::json& j, LoadContext& ctx) {
+                FieldCodec<V>::read(j, static_cast<T&>(c).*M, ctx);
+            },
+            [](const Component& c) { return FieldCodec<V>::write(static_cast<const T&>(c).*M); }};
+        if (check)
+            f.read = [inner = std::move(f.read), check = std::move(check)](
+                         Component& c, const nlohmann::json& j, LoadContext& ctx) {
+                std::size_t before = ctx.problems().size();
+                inner(c, j, ctx);
+                if (ctx.problems().size() != before) return;
+                std::string problem = check(static_cast<const T&>(c));
+                if (!problem.empty()) ctx.error(problem + ", found " + describeJson(j));
+            };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+    template <class... Vs>
+    void noteTypes();
+
     Registry& registry_;
     ClassInfo& info_;
 };
@@ -170,10 +288,20 @@ class Registry {
             info.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
         return ClassBuilder<T>(*this, info);
     }
-    template <class E>
-    void addEnum(const std::string& name, std::vector<std::pair<std::string, long long>> members) {
-        addEnumTable(typeid(E), EnumTable{name, std::move(members)});
+    // Every enumeration a registered member uses (noted as the members are registered).
+    template <NamedEnum E>
+    void noteEnum() {
+        if (enums_.count(typeid(E))) return;
+        enums_[typeid(E)] =
+            EnumInfo{enumTypeName<E>(), enumMembers<E>(),
+                     [](long long v) { return FieldCodec<E>::write(static_cast<E>(v)); },
+                     [](const nlohmann::json& j, long long& out, LoadContext& ctx) {
+                         E v = static_cast<E>(out);
+                         FieldCodec<E>::read(j, v, ctx);
+                         out = static_cast<long long>(v);
+                     }};
     }
+    const std::map<std::type_index, EnumInfo>& enums() const { return enums_; }
 
     const ClassInfo* find(const std::string& name) const;
     const ClassInfo* find(std::type_index type) const;
@@ -188,6 +316,7 @@ class Registry {
     ClassInfo& addClass(const std::string& name, std::type_index type);
     std::map<std::string, std::unique_ptr<ClassInfo>> classes_;
     std::map<std::type_index, ClassInfo*> byType_;
+    std::map<std::type_index, EnumInfo> enums_;
 };
 
 template <class T>
@@ -195,6 +324,27 @@ template <class B>
 ClassBuilder<T>& ClassBuilder<T>::base() {
     info_.base = registry_.find(typeid(B));
     return *this;
+}
+
+namespace detail {
+template <class V>
+struct EnumsOf {
+    static void note(Registry& r) {
+        if constexpr (NamedEnum<V>) r.noteEnum<V>();
+    }
+};
+template <class V>
+struct EnumsOf<std::vector<V>> : EnumsOf<V> {};
+template <class... Args>
+struct EnumsOf<Event<Args...>> {
+    static void note(Registry& r) { (EnumsOf<std::decay_t<Args>>::note(r), ...); }
+};
+}  // namespace detail
+
+template <class T>
+template <class... Vs>
+void ClassBuilder<T>::noteTypes() {
+    (detail::EnumsOf<Vs>::note(registry_), ...);
 }
 
 }  // namespace engine

@@ -97,13 +97,13 @@ bool Camera::render() {
 
 void Camera::registerType(Registry& r) {
     r.add<Camera>("Camera")
-        .field("fieldOfView", &Camera::fieldOfView)
-        .field("orthographic", &Camera::orthographic)
-        .field("orthographicSize", &Camera::orthographicSize)
-        .field("nearClipPlane", &Camera::nearClipPlane)
-        .field("farClipPlane", &Camera::farClipPlane)
-        .field("depth", &Camera::depth)
-        .field("targetTexture", &Camera::targetTexture)
+        .setting<&Camera::fieldOfView>()
+        .setting<&Camera::orthographic>()
+        .setting<&Camera::orthographicSize>()
+        .setting<&Camera::nearClipPlane>()
+        .setting<&Camera::farClipPlane>()
+        .setting<&Camera::depth>()
+        .setting<&Camera::targetTexture>()
         .method("Render", &Camera::render);
 }
 

@@ -1,15 +1,22 @@
 #pragma once
 // How a surface takes the light.
 #include <optional>
-#include <string>
+#include <string_view>
+
+#include "engine/core/enum_names.h"
 
 namespace engine {
 
-// Matte: soft diffuse. Plastic: diffuse with a tight white highlight. Metal: tinted reflections
-// and a strong highlight. Glass: see-through, brighter at grazing angles, drawn after the rest.
-enum class Material { Matte, Plastic, Metal, Glass };
+// matte: soft diffuse. plastic: diffuse with a tight white highlight. metal: tinted reflections
+// and a strong highlight. glass: see-through, brighter at grazing angles, drawn after the rest.
+// Spelled as asset files name them.
+CLAW_ENUM(Material, matte, plastic, metal, glass);
 
-const char* materialName(Material m);
-std::optional<Material> materialFromName(const std::string& name);
+constexpr std::string_view materialName(Material m) {
+    return enumName(m);
+}
+constexpr std::optional<Material> materialFromName(std::string_view name) {
+    return enumFromName<Material>(name);
+}
 
 }  // namespace engine

@@ -90,7 +90,7 @@ void readPart(const nlohmann::json& j, const glm::mat4& parent, Model& model, Lo
                 ctx.error("expected matte, plastic, metal or glass, found " +
                           describeJson(j["material"]));
         }
-        part.castShadows = part.material != Material::Glass;
+        part.castShadows = part.material != Material::glass;
         if (j.contains("shadows")) {
             PathScope s(ctx, "shadows");
             FieldCodec<bool>::read(j["shadows"], part.castShadows, ctx);

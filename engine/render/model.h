@@ -28,7 +28,7 @@ struct ModelPart {
     geometry::PrimitiveDesc shape;
     glm::mat4 transform{1.0f};  // part -> model
     glm::vec4 color{1.0f};      // sRGB, alpha for glass
-    Material material = Material::Plastic;
+    Material material = Material::plastic;
     bool castShadows = true;
 };
 

@@ -36,8 +36,8 @@ bool RenderTexture::savePng(const std::string& path) {
 
 void RenderTexture::registerType(Registry& r) {
     r.add<RenderTexture>("RenderTexture")
-        .field("width", &RenderTexture::width)
-        .field("height", &RenderTexture::height);
+        .setting<&RenderTexture::width>()
+        .setting<&RenderTexture::height>();
 }
 
 }  // namespace engine

@@ -35,7 +35,7 @@ geometry::PrimitiveDesc withDetailFor(geometry::PrimitiveDesc d, const glm::mat4
               : extent < 2.5f ? 24
                               : 32;
     d.detail = std::min(d.detail, lod);
-    if (d.shape == geometry::Shape::RoundedBox) {
+    if (d.shape == geometry::Shape::roundedBox) {
         // A rounded box's segments go into its edges, so their radius decides: four segments
         // per quarter turn keep a small edge round, and the flat faces need none.
         float r = scale * d.radius;
@@ -46,7 +46,7 @@ geometry::PrimitiveDesc withDetailFor(geometry::PrimitiveDesc d, const glm::mat4
 
 // A box much thinner than it is wide.
 bool isThinPane(const geometry::PrimitiveDesc& d) {
-    if (d.shape != geometry::Shape::Box && d.shape != geometry::Shape::RoundedBox) return false;
+    if (d.shape != geometry::Shape::box && d.shape != geometry::Shape::roundedBox) return false;
     glm::vec3 e = glm::abs(d.size);
     float lo = std::min({e.x, e.y, e.z});
     float mid = e.x + e.y + e.z - lo - std::max({e.x, e.y, e.z});
@@ -124,12 +124,12 @@ void Renderer::collect(const Scene& scene, std::vector<DrawItem>& out) {
                     Material m = mr->overrideMaterial ? mr->material : p.material;
                     glm::mat4 model = world * p.transform;
                     out.push_back({withDetailFor(p.shape, model), model, p.color * mr->color, m,
-                                   p.castShadows && mr->castShadows && m != Material::Glass});
+                                   p.castShadows && mr->castShadows && m != Material::glass});
                 }
             } else if (auto* pr = dynamic_cast<const PrimitiveRenderer*>(c.get())) {
                 glm::mat4 model = o.worldMatrix();
                 out.push_back({withDetailFor(pr->desc(), model), model, pr->color, pr->material,
-                               pr->castShadows && pr->material != Material::Glass});
+                               pr->castShadows && pr->material != Material::glass});
             }
         }
         return true;
@@ -396,7 +396,7 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
     };
     std::vector<const DrawItem*> opaque, glass;
     for (const DrawItem& it : items)
-        (it.material == Material::Glass ? glass : opaque).push_back(&it);
+        (it.material == Material::glass ? glass : opaque).push_back(&it);
     // Near to far, so hidden surfaces fail the depth test before they are shaded.
     std::stable_sort(opaque.begin(), opaque.end(), [&](const DrawItem* a, const DrawItem* b) {
         return distance(a) < distance(b);
@@ -423,7 +423,7 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        const LitProgram& glassProgram = lit_[int(Material::Glass)][s];
+        const LitProgram& glassProgram = lit_[int(Material::glass)][s];
         for (const DrawItem* it : glass) {
             // A thin pane's back face lies right behind its front face and shades the same, so
             // the front face alone, with both faces' opacity, looks alike at half the fill.

@@ -25,7 +25,7 @@ struct DrawItem {
     geometry::PrimitiveDesc shape;
     glm::mat4 model{1.0f};
     glm::vec4 color{1.0f};
-    Material material = Material::Plastic;
+    Material material = Material::plastic;
     bool castShadows = true;
 };
 

@@ -20,18 +20,18 @@ class ModelRenderer : public Component {
     bool castShadows = true;
     // Draws every part in `material` instead of its own (the metal kinds of a toy).
     bool overrideMaterial = false;
-    Material material = Material::Metal;
+    Material material = Material::metal;
 
     static void registerType(Registry& r);
 };
 
 class PrimitiveRenderer : public Component {
   public:
-    geometry::Shape shape = geometry::Shape::Box;
+    geometry::Shape shape = geometry::Shape::box;
     glm::vec3 size{1.0f};
     float radius = 0.1f;
     glm::vec4 color{1.0f};
-    Material material = Material::Plastic;
+    Material material = Material::plastic;
     bool castShadows = true;
 
     geometry::PrimitiveDesc desc() const { return {shape, size, radius, 32}; }

@@ -22,10 +22,10 @@ void Button::pointerCancel(std::int64_t pointer) {
 void Button::registerType(Registry& r) {
     r.add<Button>("Button")
         .base<Selectable>()
-        .field("onClick", &Button::onClick)
-        .field("onPress", &Button::onPress)
-        .field("onRelease", &Button::onRelease)
-        .method("setInteractable", &Button::setInteractable);
+        .setting<&Button::onClick>()
+        .setting<&Button::onPress>()
+        .setting<&Button::onRelease>()
+        .method<&Button::setInteractable>();
 }
 
 }  // namespace engine

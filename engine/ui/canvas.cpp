@@ -15,15 +15,15 @@ float Canvas::scaleFor(glm::vec2 screenPx) const {
 
 void Canvas::registerType(Registry& r) {
     r.add<Canvas>("Canvas")
-        .field("referenceResolution", &Canvas::referenceResolution)
-        .field("sortingOrder", &Canvas::sortingOrder);
+        .setting<&Canvas::referenceResolution>()
+        .setting<&Canvas::sortingOrder>();
 }
 
 void CanvasGroup::registerType(Registry& r) {
     r.add<CanvasGroup>("CanvasGroup")
-        .field("alpha", &CanvasGroup::alpha)
-        .field("interactable", &CanvasGroup::interactable)
-        .field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+        .setting<&CanvasGroup::alpha>()
+        .setting<&CanvasGroup::interactable>()
+        .setting<&CanvasGroup::blocksRaycasts>();
 }
 
 }  // namespace engine

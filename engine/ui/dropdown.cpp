@@ -84,18 +84,18 @@ void Dropdown::onDisable() {
 void Dropdown::registerType(Registry& r) {
     r.add<Dropdown>("Dropdown")
         .base<Selectable>()
-        .field("options", &Dropdown::options)
-        .field("value", &Dropdown::value_)
-        .field("captionText", &Dropdown::captionText)
-        .field("onValueChanged", &Dropdown::onValueChanged)
-        .field("itemHeight", &Dropdown::itemHeight)
-        .field("maxVisibleItems", &Dropdown::maxVisibleItems)
-        .field("fontSize", &Dropdown::fontSize)
-        .field("listColor", &Dropdown::listColor)
-        .field("itemTextColor", &Dropdown::itemTextColor)
-        .field("selectedColor", &Dropdown::selectedColor)
-        .method("setValue", &Dropdown::setValue)
-        .method("refreshShownValue", &Dropdown::refreshShownValue);
+        .setting<&Dropdown::options>()
+        .setting<&Dropdown::value_>("value")
+        .setting<&Dropdown::captionText>()
+        .setting<&Dropdown::onValueChanged>()
+        .setting<&Dropdown::itemHeight>()
+        .setting<&Dropdown::maxVisibleItems>()
+        .setting<&Dropdown::fontSize>()
+        .setting<&Dropdown::listColor>()
+        .setting<&Dropdown::itemTextColor>()
+        .setting<&Dropdown::selectedColor>()
+        .method<&Dropdown::setValue>()
+        .method<&Dropdown::refreshShownValue>();
 }
 
 }  // namespace engine

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/enum_names.h"
 
 namespace engine {
 
 class Registry;
 struct Sprite;
 
-enum class ParticleShape { Circle, Square, Star, Sprite };
+CLAW_ENUM(ParticleShape, Circle, Square, Star, Sprite);
 
 struct Particle {
     glm::vec3 position{0.0f};  // world units; relative to the object if !worldSpace or on a canvas

@@ -25,11 +25,11 @@ void RectTransform::setOffsets(glm::vec2 omin, glm::vec2 omax) {
 
 void RectTransform::registerType(Registry& r) {
     r.add<RectTransform>("RectTransform")
-        .field("anchorMin", &RectTransform::anchorMin)
-        .field("anchorMax", &RectTransform::anchorMax)
-        .field("pivot", &RectTransform::pivot)
-        .field("anchoredPosition", &RectTransform::anchoredPosition)
-        .field("sizeDelta", &RectTransform::sizeDelta);
+        .setting<&RectTransform::anchorMin>()
+        .setting<&RectTransform::anchorMax>()
+        .setting<&RectTransform::pivot>()
+        .setting<&RectTransform::anchoredPosition>()
+        .setting<&RectTransform::sizeDelta>();
 }
 
 }  // namespace engine

@@ -40,8 +40,8 @@ void Selectable::onDestroy() {
 
 void Selectable::registerType(Registry& r) {
     r.add<Selectable>("Selectable")
-        .field("interactable", &Selectable::interactable)
-        .field("pressedScale", &Selectable::pressedScale);
+        .setting<&Selectable::interactable>()
+        .setting<&Selectable::pressedScale>();
 }
 
 }  // namespace engine

@@ -5,22 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/enum_names.h"
 #include "engine/ui/font.h"
 #include "engine/ui/graphic.h"
 
 namespace engine {
 
-enum class TextAnchor {
-    UpperLeft,
-    UpperCenter,
-    UpperRight,
-    MiddleLeft,
-    MiddleCenter,
-    MiddleRight,
-    LowerLeft,
-    LowerCenter,
-    LowerRight
-};
+CLAW_ENUM(TextAnchor, UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
+          LowerLeft, LowerCenter, LowerRight);
 
 class Text : public Graphic {
   public:

@@ -19,13 +19,13 @@ void DemoCounter::onUpdate() {
 
 void DemoCounter::registerType(engine::Registry& r) {
     r.add<DemoCounter>("DemoCounter")
-        .field("count", &DemoCounter::count)
-        .field("step", &DemoCounter::step)
-        .field("label", &DemoCounter::label)
-        .field("framesSeen", &DemoCounter::framesSeen)
-        .method("Press", &DemoCounter::Press)
-        .method("AddMany", &DemoCounter::AddMany)
-        .staticField("totalPresses", &DemoCounter::totalPresses);
+        .state<&DemoCounter::count>()
+        .setting<&DemoCounter::step>()
+        .setting<&DemoCounter::label>()
+        .state<&DemoCounter::framesSeen>()
+        .method<&DemoCounter::Press>()
+        .method<&DemoCounter::AddMany>()
+        .staticField<&DemoCounter::totalPresses>();
 }
 
 }  // namespace game

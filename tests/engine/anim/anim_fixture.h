@@ -27,10 +27,10 @@ inline void registerAnimTestTypes() {
         engine::registerUiTypes(r);
         engine::registerAnimTypes(r);
         r.add<AnimRelay>("AnimRelay")
-            .field("ends", &AnimRelay::ends)
-            .field("speed", &AnimRelay::speed)
-            .method("End", &AnimRelay::End)
-            .method("Hit", &AnimRelay::Hit);
+            .state<&AnimRelay::ends>()
+            .setting<&AnimRelay::speed>()
+            .method<&AnimRelay::End>()
+            .method<&AnimRelay::Hit>();
     });
 }
 

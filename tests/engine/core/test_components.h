@@ -5,6 +5,7 @@
 
 #include "engine/assets/template_ref.h"
 #include "engine/core/engine.h"
+#include "engine/core/enum_names.h"
 #include "engine/reflect/registry.h"
 
 namespace coretest {
@@ -26,7 +27,7 @@ class Recorder : public engine::Component {
     void onDestroy() override { journal().push_back(label + ":destroy"); }
 };
 
-enum class Mood { CALM = 0, HAPPY = 1, GRUMPY = 5 };
+CLAW_ENUM(Mood, CALM = 0, HAPPY = 1, GRUMPY = 5);
 
 class Knobs : public engine::Component {
   public:
@@ -55,29 +56,28 @@ class Knobs : public engine::Component {
 
     static void registerType() {
         auto& r = engine::Registry::get();
-        r.addEnum<Mood>("Mood", {{"CALM", 0}, {"HAPPY", 1}, {"GRUMPY", 5}});
         r.add<Knobs>("Knobs")
-            .field("count", &Knobs::count)
-            .field("speed", &Knobs::speed)
-            .field("on", &Knobs::on)
-            .field("word", &Knobs::word)
-            .field("mood", &Knobs::mood)
-            .field("where", &Knobs::where)
-            .field("turn", &Knobs::turn)
-            .field("list", &Knobs::list)
-            .field("slots", &Knobs::slots)
-            .field("prefabs", &Knobs::prefabs)
-            .field("target", &Knobs::target)
-            .field("peer", &Knobs::peer)
-            .field("prefab", &Knobs::prefab)
-            .field("onDone", &Knobs::onDone)
-            .field("onValue", &Knobs::onValue)
-            .method("Bump", &Knobs::Bump)
-            .method("Add", &Knobs::Add)
-            .method("SetWord", &Knobs::SetWord)
-            .staticField("shared", &Knobs::shared)
-            .staticMethod("Twice", &Knobs::Twice);
-        r.add<Recorder>("Recorder").field("label", &Recorder::label);
+            .setting<&Knobs::count>()
+            .setting<&Knobs::speed>()
+            .setting<&Knobs::on>()
+            .setting<&Knobs::word>()
+            .setting<&Knobs::mood>()
+            .setting<&Knobs::where>()
+            .setting<&Knobs::turn>()
+            .setting<&Knobs::list>()
+            .setting<&Knobs::slots>()
+            .setting<&Knobs::prefabs>()
+            .setting<&Knobs::target>()
+            .setting<&Knobs::peer>()
+            .setting<&Knobs::prefab>()
+            .setting<&Knobs::onDone>()
+            .setting<&Knobs::onValue>()
+            .method<&Knobs::Bump>()
+            .method<&Knobs::Add>()
+            .method<&Knobs::SetWord>()
+            .staticField<&Knobs::shared>()
+            .staticMethod<&Knobs::Twice>();
+        r.add<Recorder>("Recorder").setting<&Recorder::label>();
     }
 };
 inline int Knobs::shared = 0;

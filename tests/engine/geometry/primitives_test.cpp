@@ -18,13 +18,13 @@ struct ShapeCase {
 };
 
 const ShapeCase kShapes[] = {
-    {"box", {Shape::Box, {2, 1, 3}, 0, 32}, {2, 1, 3}, true},
-    {"roundedBox", {Shape::RoundedBox, {2, 1, 3}, 0.3f, 32}, {2, 1, 3}, true},
-    {"sphere", {Shape::Sphere, {1.5f, 0, 0}, 0, 32}, {1.5f, 1.5f, 1.5f}, true},
-    {"capsule", {Shape::Capsule, {1, 3, 0}, 0, 32}, {1, 3, 1}, true},
-    {"cylinder", {Shape::Cylinder, {2, 0.5f, 0}, 0, 32}, {2, 0.5f, 2}, true},
-    {"cone", {Shape::Cone, {1, 2, 0}, 0, 32}, {1, 2, 1}, true},
-    {"torus", {Shape::Torus, {2, 0, 0}, 0.25f, 32}, {2, 0.5f, 2}, false},
+    {"box", {Shape::box, {2, 1, 3}, 0, 32}, {2, 1, 3}, true},
+    {"roundedBox", {Shape::roundedBox, {2, 1, 3}, 0.3f, 32}, {2, 1, 3}, true},
+    {"sphere", {Shape::sphere, {1.5f, 0, 0}, 0, 32}, {1.5f, 1.5f, 1.5f}, true},
+    {"capsule", {Shape::capsule, {1, 3, 0}, 0, 32}, {1, 3, 1}, true},
+    {"cylinder", {Shape::cylinder, {2, 0.5f, 0}, 0, 32}, {2, 0.5f, 2}, true},
+    {"cone", {Shape::cone, {1, 2, 0}, 0, 32}, {1, 2, 1}, true},
+    {"torus", {Shape::torus, {2, 0, 0}, 0.25f, 32}, {2, 0.5f, 2}, false},
 };
 
 class PrimitiveShapes : public ::testing::TestWithParam<ShapeCase> {};
@@ -91,8 +91,8 @@ INSTANTIATE_TEST_SUITE_P(All, PrimitiveShapes, ::testing::ValuesIn(kShapes),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(PrimitiveNames, RoundTripAndRejectUnknown) {
-    for (Shape s : {Shape::Box, Shape::RoundedBox, Shape::Sphere, Shape::Capsule, Shape::Cylinder,
-                    Shape::Cone, Shape::Torus}) {
+    for (Shape s : {Shape::box, Shape::roundedBox, Shape::sphere, Shape::capsule, Shape::cylinder,
+                    Shape::cone, Shape::torus}) {
         auto back = shapeFromName(shapeName(s));
         ASSERT_TRUE(back.has_value());
         EXPECT_EQ(*back, s);

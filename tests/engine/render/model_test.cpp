@@ -31,13 +31,13 @@ TEST_F(Models, TreesFlattenIntoPartsWithTheirPlaceInTheModel) {
     ASSERT_TRUE(r->model);
     ASSERT_EQ(r->model->parts.size(), 2u) << "the grouping part draws nothing";
     const auto& body = r->model->parts[0];
-    EXPECT_EQ(body.shape.shape, engine::geometry::Shape::Sphere);
-    EXPECT_EQ(body.material, engine::Material::Matte);
+    EXPECT_EQ(body.shape.shape, engine::geometry::Shape::sphere);
+    EXPECT_EQ(body.material, engine::Material::matte);
     EXPECT_EQ(body.color, glm::vec4(1, 0, 0, 1));
     EXPECT_TRUE(body.castShadows);
     const auto& hand = r->model->parts[1];
     EXPECT_EQ(hand.name, "hand");
-    EXPECT_EQ(hand.material, engine::Material::Glass);
+    EXPECT_EQ(hand.material, engine::Material::glass);
     EXPECT_FALSE(hand.castShadows) << "glass casts no shadow unless asked";
     // The hand sits 1 up inside an arm moved 1 right and scaled 2: at (1, 2, 0), twice as big.
     glm::vec3 at = glm::vec3(hand.transform * glm::vec4(0, 0, 0, 1));
@@ -69,7 +69,7 @@ TEST_F(Models, OnlyEnabledRenderersOnActiveObjectsAreCollected) {
     auto& s = engine.loadSceneNow("Toys");
     auto* extra = s.createObject("Extra");
     auto* prim = extra->addComponent<engine::PrimitiveRenderer>();
-    prim->shape = engine::geometry::Shape::Torus;
+    prim->shape = engine::geometry::Shape::torus;
     std::vector<engine::DrawItem> items;
     engine::Renderer::collect(s, items);
     EXPECT_EQ(items.size(), 3u);

@@ -59,11 +59,11 @@ class GlScene : public ::testing::Test {
         light = sun->addComponent<engine::DirectionalLight>();
     }
     engine::PrimitiveRenderer* box(const char* name, glm::vec3 where, glm::vec3 size,
-                                   glm::vec4 color, engine::Material m = engine::Material::Matte) {
+                                   glm::vec4 color, engine::Material m = engine::Material::matte) {
         auto* o = scene->createObject(name);
         o->setPosition(where);
         auto* r = o->addComponent<engine::PrimitiveRenderer>();
-        r->shape = engine::geometry::Shape::Box;
+        r->shape = engine::geometry::Shape::box;
         r->size = size;
         r->color = color;
         r->material = m;
@@ -159,7 +159,7 @@ TEST_F(GlScene, TheLightCastsAShadowOnTheFloor) {
 
 TEST_F(GlScene, GlassLetsTheSceneBehindShowThrough) {
     box("Red", {0, 0, 1}, {2, 2, 2}, {1, 0, 0, 1});
-    box("Pane", {0, 0, -1.5f}, {3, 3, 0.05f}, {0.85f, 0.93f, 1, 0.1f}, engine::Material::Glass);
+    box("Pane", {0, 0, -1.5f}, {3, 3, 0.05f}, {0.85f, 0.93f, 1, 0.1f}, engine::Material::glass);
     RgbImage img = render->capture(*camera, 100, 100);
     glm::ivec3 centre = at(img, 50, 50);
     EXPECT_GT(centre.r, centre.g + 40);

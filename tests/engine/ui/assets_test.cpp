@@ -31,12 +31,12 @@ void registerOnce() {
         auto& r = engine::Registry::get();
         engine::registerUiTypes(r);
         r.add<UiClickCounter>("UiClickCounter")
-            .field("count", &UiClickCounter::count)
-            .field("presses", &UiClickCounter::presses)
-            .field("releases", &UiClickCounter::releases)
-            .method("Count", &UiClickCounter::Count)
-            .method("Press", &UiClickCounter::Press)
-            .method("Release", &UiClickCounter::Release);
+            .state<&UiClickCounter::count>()
+            .state<&UiClickCounter::presses>()
+            .state<&UiClickCounter::releases>()
+            .method<&UiClickCounter::Count>()
+            .method<&UiClickCounter::Press>()
+            .method<&UiClickCounter::Release>();
     });
 }
 
