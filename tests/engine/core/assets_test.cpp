@@ -91,6 +91,8 @@ TEST_F(Assets, EachKindOfBadInputNamesFileLinePathAndWhatWasExpected) {
         {"BadType", 8, "/objects/0/components/0/speed", "expected a number, found \"fast\""},
         {"BadEnum", 4, "/objects/0/components/0/mood",
          "expected a member of Mood (CALM, HAPPY, GRUMPY)"},
+        {"BadState", 4, "/objects/0/components/0/ticks",
+         "\"ticks\" is run-time state, not a setting of Knobs"},
         {"BadPath", 3, "/objects/0/components/0/target", "no object at path \"/Nowhere/Here\""},
         {"BadTemplate", 3, "/objects/0/template", "missing template \"parts/Missing\""},
         {"BadMethod", 3, "/objects/0/components/0/onDone", "unknown method \"Explode\" of Knobs"},
@@ -135,10 +137,10 @@ TEST_F(Assets, CheckAllReportsEveryProblemNotJustTheFirst) {
     auto problems = engine::AssetLibrary::of(engine).checkAll(engine);
     std::set<std::string> files;
     for (auto& p : problems) files.insert(p.file);
-    for (const char* f :
-         {"scenes/BadJson.json", "scenes/BadClass.json", "scenes/BadField.json",
-          "scenes/BadType.json", "scenes/BadEnum.json", "scenes/BadPath.json",
-          "scenes/BadTemplate.json", "scenes/BadMethod.json", "scenes/BadSlots.json"})
+    for (const char* f : {"scenes/BadJson.json", "scenes/BadClass.json", "scenes/BadField.json",
+                          "scenes/BadType.json", "scenes/BadEnum.json", "scenes/BadState.json",
+                          "scenes/BadPath.json", "scenes/BadTemplate.json", "scenes/BadMethod.json",
+                          "scenes/BadSlots.json"})
         EXPECT_TRUE(files.count(f)) << f;
     EXPECT_FALSE(files.count("scenes/Good.json"));
     EXPECT_FALSE(files.count("templates/parts/Gadget.json"));

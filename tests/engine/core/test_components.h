@@ -47,6 +47,7 @@ class Knobs : public engine::Component {
     const engine::TemplateAsset* prefab = nullptr;
     engine::Action onDone;
     engine::Event<int> onValue;
+    int ticks = 0;  // run-time state: no asset sets it
     static int shared;
 
     void Bump() { ++count; }
@@ -72,6 +73,7 @@ class Knobs : public engine::Component {
             .setting<&Knobs::prefab>()
             .setting<&Knobs::onDone>()
             .setting<&Knobs::onValue>()
+            .state<&Knobs::ticks>()
             .method<&Knobs::Bump>()
             .method<&Knobs::Add>()
             .method<&Knobs::SetWord>()
