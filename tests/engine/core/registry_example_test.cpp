@@ -41,9 +41,9 @@ class RegistryExample : public ::testing::Test {
     std::vector<std::string> read(const nlohmann::json& fields) {
         nlohmann::json comp = fields;
         comp["class"] = "Lamp";
-        engine::LoadContext ctx(e.assets(), e.scene());
+        engine::LoadContext ctx(engine::AssetLibrary::of(e), e.scene());
         ctx.setFile("scenes/Lamp.json");
-        engine::SceneObject* o = e.assets().readObject(
+        engine::SceneObject* o = engine::AssetLibrary::of(e).readObject(
             {{"name", "L" + std::to_string(++made)}, {"components", {comp}}}, ctx, nullptr);
         ctx.runDeferred();
         lamp = o ? o->getComponent<Lamp>() : nullptr;
@@ -88,7 +88,7 @@ TEST_F(RegistryExample, MethodsAndStaticsAreReachedByTheirOwnNames) {
     ASSERT_TRUE(read({}).empty());
     Lamp::switched = 0;
     const engine::ClassInfo* ci = engine::Registry::get().find("Lamp");
-    engine::LoadContext ctx(e.assets(), e.scene());
+    engine::LoadContext ctx(engine::AssetLibrary::of(e), e.scene());
     ci->method("Toggle")->call(*lamp, nlohmann::json::array(), ctx);
     EXPECT_EQ(lamp->mode, Lamp::MODE::ON);
     EXPECT_EQ(ci->field("mode")->write(*lamp), "ON");

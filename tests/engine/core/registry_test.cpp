@@ -94,7 +94,10 @@ static_assert(!engine::NamedEnum<int>);
 namespace {
 class Registered : public ::testing::Test {
   protected:
-    void SetUp() override { coretest::Knobs::registerType(); }
+    void SetUp() override {
+        coretest::Knobs::registerType();
+        engine::AssetLibrary::of(e);
+    }
     engine::Engine e{coretest::testConfig()};
 };
 }  // namespace

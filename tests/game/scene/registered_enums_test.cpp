@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/app/engine_types.h"
+#include "engine/assets/asset_library.h"
 #include "engine/core/engine.h"
 #include "engine/reflect/registry.h"
 #include "game/register_types.h"
@@ -29,13 +30,13 @@ TEST(RegisteredEnums, EachMemberRoundTripsThroughItsNameAndNamesAndValuesAreUniq
             EXPECT_TRUE(names.insert(m.name).second) << "name twice: " << m.name;
             EXPECT_TRUE(values.insert(m.value).second) << "value twice: " << m.value;
             EXPECT_EQ(info.write(m.value), std::string(m.name));
-            engine::LoadContext ctx(e.assets(), e.scene());
+            engine::LoadContext ctx(engine::AssetLibrary::of(e), e.scene());
             long long back = m.value == 0 ? 1 : 0;
             info.read(std::string(m.name), back, ctx);
             EXPECT_TRUE(ctx.problems().empty()) << m.name;
             EXPECT_EQ(back, m.value) << m.name;
         }
-        engine::LoadContext ctx(e.assets(), e.scene());
+        engine::LoadContext ctx(engine::AssetLibrary::of(e), e.scene());
         long long untouched = info.members[0].value;
         info.read("NOT_A_MEMBER", untouched, ctx);
         ASSERT_EQ(ctx.problems().size(), 1u);
