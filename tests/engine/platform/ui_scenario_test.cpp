@@ -65,10 +65,10 @@ void registerTypes() {
     auto& r = engine::Registry::get();
     engine::registerUiTypes(r);
     r.add<Deferrer>("Deferrer")
-        .field("handed", &Deferrer::handed)
-        .field("sequenceSteps", &Deferrer::sequenceSteps)
-        .field("aimed", &Deferrer::aimed)
-        .method("Aim", &Deferrer::Aim);
+        .state<&Deferrer::handed>()
+        .state<&Deferrer::sequenceSteps>()
+        .state<&Deferrer::aimed>()
+        .method<&Deferrer::Aim>();
 }
 
 engine::EngineConfig screenConfig() {
