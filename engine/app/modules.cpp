@@ -6,6 +6,7 @@
 #include "engine/physics/physics_module.h"
 #include "engine/platform/platform_module.h"
 #include "engine/platform/scenario_steps.h"
+#include "engine/platform/services_scenario.h"
 #include "engine/platform/ui_scenario.h"
 #include "engine/render/render_module.h"
 #include "engine/services/services.h"
@@ -64,6 +65,7 @@ void installModules(Engine& engine, const AppOptions& options, const GameSetup& 
 void addModuleScenarioSteps(ScenarioRunner& runner) {
     addPlatformScenarioSteps(runner);
     addUiScenarioSteps(runner);
+    addServiceScenarioSteps(runner);
 }
 
 }  // namespace engine

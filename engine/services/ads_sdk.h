@@ -283,10 +283,11 @@ class AdsSdk {
     // The main-thread executor: runs fn on the main thread at the start of the next frame.
     void runOnMainThread(std::function<void()> fn);
 
-    // Sizes. widthDp may be AdSize::kFullWidth (the screen's width).
+    // Sizes, from the engine's screen (main thread). widthDp may be AdSize::kFullWidth.
     AdSize currentOrientationAnchoredAdaptiveBannerSize(int widthDp) const;
     double density() const;
 
+    // Main thread (it reads the screen); the view's other calls from any thread.
     std::shared_ptr<BannerView> createBannerView(const std::string& unitId, AdSize size,
                                                  AdPosition position);
 
