@@ -465,6 +465,10 @@ void AdsSdk::runOnMainThread(std::function<void()> fn) {
     });
 }
 
+void AdsSdk::runOnMainThread(const Referable& owner, std::function<void()> fn) {
+    if (fn) runOnMainThread(boundTo(owner, std::move(fn)));
+}
+
 double AdsSdk::density() const {
     int w = 0, h = 0;
     core_->screenSize(w, h);

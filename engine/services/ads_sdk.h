@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/datetime.h"
+#include "engine/core/ref.h"
 #include "engine/services/services.h"
 
 namespace engine {
@@ -280,8 +281,10 @@ class AdsSdk {
     void setAppPauseOnBackground(bool pause);
     bool appPauseOnBackground() const;
 
-    // The main-thread executor: runs fn on the main thread at the start of the next frame.
+    // The main-thread executor: runs fn on the main thread at the start of the next frame
+    // (with an owner: only if the owner still exists then).
     void runOnMainThread(std::function<void()> fn);
+    void runOnMainThread(const Referable& owner, std::function<void()> fn);
 
     // Sizes, from the engine's screen (main thread). widthDp may be AdSize::kFullWidth.
     AdSize currentOrientationAnchoredAdaptiveBannerSize(int widthDp) const;

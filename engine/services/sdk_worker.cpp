@@ -13,12 +13,22 @@ SdkWorker::SdkWorker(std::string name, SdkTiming timing)
 }
 
 SdkWorker::~SdkWorker() {
+    stop();
+}
+
+void SdkWorker::stop() {
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
     }
     wake_.notify_all();
-    thread_.join();
+    idle_.notify_all();
+    if (thread_.joinable() && std::this_thread::get_id() != thread_.get_id()) thread_.join();
+    std::map<Key, std::function<void()>> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        dropped.swap(queue_);
+    }
 }
 
 double SdkWorker::nowLocked() const {
@@ -41,6 +51,7 @@ void SdkWorker::post(double delay, std::function<void()> task) {
     if (!task) return;
     {
         std::lock_guard lock(mutex_);
+        if (stop_) return;
         double due = nowLocked() + (delay > 0 ? delay : 0);
         queue_.emplace(Key{due, nextSeq_++}, std::move(task));
     }

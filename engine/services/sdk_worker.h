@@ -23,6 +23,9 @@ class SdkWorker {
     SdkWorker(std::string name, SdkTiming timing);
     // Stops the thread; a task in flight finishes, tasks not yet due are dropped.
     ~SdkWorker();
+    // The same, early: tasks posted afterwards are dropped. The engine's end calls it before
+    // the game's objects go, so no SDK callback can reach one that is gone.
+    void stop();
     SdkWorker(const SdkWorker&) = delete;
     SdkWorker& operator=(const SdkWorker&) = delete;
 

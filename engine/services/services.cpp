@@ -129,6 +129,14 @@ void ServicesModule::lateUpdate(double dt) {
     if (auto* r = engine_->service<ReviewSdk>()) r->worker().advance(dt);
 }
 
+void ServicesModule::sceneUnloading(Scene& scene) {
+    if (!engine_ || (!engine_->quitRequested() && &scene != &engine_->persistentScene())) return;
+    if (auto* ads = engine_->service<AdsSdk>()) ads->worker().stop();
+    if (auto* c = engine_->service<ConsentSdk>()) c->worker().stop();
+    if (auto* a = engine_->service<AnalyticsSdk>()) a->worker().stop();
+    if (auto* r = engine_->service<ReviewSdk>()) r->worker().stop();
+}
+
 // ---- dice ------------------------------------------------------------------------------------
 
 SdkDice::SdkDice(std::uint64_t seed, double latency, double jitter)

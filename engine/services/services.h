@@ -115,6 +115,9 @@ class ServicesModule : public EngineModule {
     void attach(Engine& engine) override { engine_ = &engine; }
     // SDK clocks move on by the frame's time; the full-screen ad counts down.
     void lateUpdate(double dt) override;
+    // At the engine's end (quit, or the persistent scene going) the SDK threads stop before
+    // the game's objects are destroyed.
+    void sceneUnloading(Scene& scene) override;
 
   private:
     Engine* engine_ = nullptr;

@@ -480,3 +480,34 @@ TEST_F(Ads, StartUpReportsItsStatusAndTheInspectorListsTheFourFormats) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Ads, TheEnginesEndStopsTheSdkThreadsBeforeTheGameObjectsGo) {
+    ServiceSettings s;
+    s.timing = SdkTiming::RealTime;
+    s.adsLatency = 0.05;
+    start(s);
+    std::atomic<int> answers = 0;
+    InterstitialAd::load(ads(), "unit", {}, [&](auto, auto) { ++answers; });
+    consent().requestConsentInfoUpdate({}, [&](auto) { ++answers; });
+    engine().requestQuit();
+    engine().resetScene();  // the scenes going at the end of a run
+    ads().worker().deliverAll();
+    consent().worker().deliverAll();
+    EXPECT_EQ(answers, 0);
+    EXPECT_EQ(ads().worker().pending(), 0u);
+}
+
+TEST_F(Ads, AnOwnedHandOverIsSkippedOnceItsOwnerIsGone) {
+    start();
+    auto* owner = engine().scene().createObject("Owner");
+    int ran = 0;
+    ads().runOnMainThread(*owner, [&] { ++ran; });
+    ads().runOnMainThread([&] { ++ran; });
+    owner->destroy();
+    frames(1);
+    EXPECT_EQ(ran, 1);
+}
+
+}  // namespace

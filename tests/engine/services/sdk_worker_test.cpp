@@ -93,3 +93,19 @@ TEST(SdkWorker, StoppingDropsTasksNotYetDue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SdkWorker, AfterStopNothingRunsAndPostsAreDropped) {
+    SdkWorker w("test", SdkTiming::Frames);
+    std::atomic<int> ran = 0;
+    w.post(1, [&] { ++ran; });
+    w.stop();
+    w.post(0, [&] { ++ran; });
+    w.advance(5);
+    w.deliverAll();
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(w.pending(), 0u);
+}
+
+}  // namespace
