@@ -18,10 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 // Flags that modules read from AppOptions::flags: name -> takes a value.
 const std::map<std::string, bool> kModuleFlags = {
-    {"safe-area", true},
-    {"ads-fill", true},
-    {"ads-latency", true},
-    {"offline", false},
+    {"safe-area", true}, {"ads-fill", true}, {"ads-latency", true},
+    {"offline", false},  {"consent", true},  {"analytics", true},
 };
 
 std::string languageList(const GameSetup& game) {
@@ -37,7 +35,9 @@ std::string usage(const GameSetup& game) {
            " [--clock YYYY-MM-DDTHH:MM:SS] [--screen WxH] [--scene NAME]\n       " + pad +
            " [--assets DIR] [--script FILE.json] [--dump OUT.json]\n       " + pad +
            " [--screenshot FILE.png --frames N] [--safe-area TOP,BOTTOM]\n       " + pad +
-           " [--check-assets] [game options]\n";
+           " [--check-assets] [--ads-fill P] [--ads-latency S] [--offline]\n       " + pad +
+           " [--consent ask|granted|denied|error] [--analytics available|unavailable]\n       " +
+           pad + " [game options]\n";
 }
 
 fs::path defaultDataDir(const std::string& name) {
@@ -200,6 +200,11 @@ int runApp(int argc, char** argv, const GameSetup& game) {
         return 2;
     }
     AppOptions& options = *parsed;
+    // A bad simulator value is one line, like any other failure to do what was asked.
+    if (!parseServiceFlags(options.flags, options.services, error)) {
+        std::cerr << game.name << ": " << error << "\n";
+        return 2;
+    }
     if (options.config.dataDir.empty()) options.config.dataDir = defaultDataDir(game.name);
     if (!prepareDataDir(options.config.dataDir, error)) {
         std::cerr << game.name << ": " << error << "\n";

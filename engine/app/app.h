@@ -9,6 +9,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
+#include "engine/services/services.h"
 
 namespace engine {
 
@@ -26,6 +27,9 @@ struct AppOptions {
     // Every --flag value given, by name without the dashes (module flags like "safe-area").
     std::map<std::string, std::string> flags;
     EngineConfig config;
+    // The phone-service simulators (--ads-fill, --ads-latency, --offline, --consent,
+    // --analytics), checked by runApp.
+    ServiceSettings services;
 };
 
 struct GameSetup {

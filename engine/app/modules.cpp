@@ -6,8 +6,10 @@
 #include "engine/physics/physics_module.h"
 #include "engine/platform/platform_module.h"
 #include "engine/platform/scenario_steps.h"
+#include "engine/platform/services_scenario.h"
 #include "engine/platform/ui_scenario.h"
 #include "engine/render/render_module.h"
+#include "engine/services/services.h"
 #include "engine/ui/ui_module.h"
 
 namespace engine {
@@ -52,11 +54,18 @@ void installModules(Engine& engine, const AppOptions& options, const GameSetup& 
     engine.addModule(std::make_unique<AnimModule>());
     engine.addModule(std::make_unique<UiModule>());
     engine.addModule(std::make_unique<AudioModule>());
+    // Phone services: headless runs (scripts, tests) deliver SDK answers in step with the
+    // frames; a window gets them in wall time, as a phone does.
+    ServiceSettings services = options.services;
+    services.seed = options.config.seed;
+    services.timing = options.headless ? SdkTiming::Frames : SdkTiming::RealTime;
+    installServices(engine, services);
 }
 
 void addModuleScenarioSteps(ScenarioRunner& runner) {
     addPlatformScenarioSteps(runner);
     addUiScenarioSteps(runner);
+    addServiceScenarioSteps(runner);
 }
 
 }  // namespace engine

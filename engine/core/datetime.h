@@ -1,5 +1,6 @@
 #pragma once
 // Local civil date-times (no time zone, like a phone's local clock) and the injectable wall clock.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -51,15 +52,16 @@ class SystemClock : public WallClock {
     DateTime now() const override;
 };
 
+// SDK threads read it while the main thread moves it.
 class ManualClock : public WallClock {
   public:
-    explicit ManualClock(DateTime start) : now_(start) {}
-    DateTime now() const override { return now_; }
-    void set(DateTime t) { now_ = t; }
-    void advance(double seconds) { now_ = now_.addSeconds(seconds); }
+    explicit ManualClock(DateTime start) : us_(start.micros()) {}
+    DateTime now() const override { return DateTime::fromMicros(us_.load()); }
+    void set(DateTime t) { us_.store(t.micros()); }
+    void advance(double seconds) { us_.fetch_add(std::int64_t(seconds * 1e6)); }
 
   private:
-    DateTime now_;
+    std::atomic<std::int64_t> us_;
 };
 
 }  // namespace engine

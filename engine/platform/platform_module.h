@@ -52,6 +52,8 @@ class PlatformModule : public EngineModule {
     int drawableHeight() const { return screen_.height(); }
     // Frames presented so far.
     int presentedFrames() const { return presented_; }
+    // One window-system event, as the event pump hands it over (tests feed their own).
+    void handleEvent(const SDL_Event& e) { handle(e); }
 
   private:
     void openWindow();

@@ -9,6 +9,8 @@ set(layer_probes
   "render:engine/platform/platform_module.h"
   "ui:engine/anim/animator.h"
   "harness:engine/ui/canvas.h"
+  "services:engine/reflect/registry.h"
+  "storage:engine/services/services.h"
   "platform:engine/app/app.h")
 foreach(probe ${layer_probes})
   string(REPLACE ":" ";" parts ${probe})

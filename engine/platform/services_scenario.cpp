@@ -1,0 +1,155 @@
+#include "engine/platform/services_scenario.h"
+
+#include "engine/harness/scenario.h"
+#include "engine/services/ads_sdk.h"
+#include "engine/services/analytics_sdk.h"
+#include "engine/services/consent_sdk.h"
+#include "engine/services/review_sdk.h"
+
+namespace engine {
+
+namespace {
+
+using nlohmann::json;
+
+// Frames until ready() holds, at most `timeout` seconds (the step's "timeout", else 10 s).
+void waitFor(ScenarioRunner& r, const json& step, const std::function<bool()>& ready,
+             const std::string& what) {
+    bool given = step.contains("timeout");
+    if (given && (!step["timeout"].is_number() || step["timeout"].get<double>() < 0))
+        throw ScenarioFailure("timeout expects seconds, found " + step["timeout"].dump());
+    double timeout = given ? step["timeout"].get<double>() : 10.0;
+    double end = r.engine().time().gameTime() + timeout;
+    while (!ready()) {
+        if (r.engine().time().gameTime() >= end)
+            throw ScenarioFailure(what + " did not show within " +
+                                  (given ? step["timeout"].dump() : "10") + " s");
+        r.frame();
+    }
+}
+
+std::string word(const json& step, const char* key, std::initializer_list<const char*> allowed) {
+    const json& v = step[key];
+    std::string list;
+    for (const char* a : allowed) {
+        if (v.is_string() && v.get<std::string>() == a) return a;
+        list += (list.empty() ? "" : "|") + std::string(a);
+    }
+    throw ScenarioFailure(std::string(key) + " expects " + list + ", found " + v.dump());
+}
+
+void consentStep(ScenarioRunner& r, const json& step) {
+    std::string answer = word(step, "consent", {"accept", "decline"});
+    ConsentSdk& c = ConsentSdk::of(r.engine());
+    waitFor(
+        r, step, [&] { return c.formShowing(); }, "the consent form");
+    answer == "accept" ? c.acceptConsent() : c.declineConsent();
+    r.frame();
+}
+
+void adStep(ScenarioRunner& r, const json& step) {
+    std::string action = word(step, "ad", {"finish", "skip", "close", "click"});
+    AdsSdk& ads = AdsSdk::of(r.engine());
+    waitFor(
+        r, step, [&] { return ads.fullScreen().has_value(); }, "a full-screen ad");
+    bool done = true;
+    if (action == "finish") {
+        ads.finishCountdown();
+        done = ads.closeFullScreen();
+    } else if (action == "skip") {
+        done = ads.skipFullScreen();
+    } else if (action == "close") {
+        done = ads.closeFullScreen();
+    } else {
+        done = ads.clickFullScreen();
+    }
+    if (!done) throw ScenarioFailure("the " + action + " of the ad on screen is not possible now");
+    r.frame();
+}
+
+void reviewStep(ScenarioRunner& r, const json& step) {
+    const json& v = step["review"];
+    bool dismiss = v.is_string() && v.get<std::string>() == "dismiss";
+    if (!dismiss && !(v.is_number_integer() && v.get<int>() >= 1 && v.get<int>() <= 5))
+        throw ScenarioFailure("review expects \"dismiss\" or stars 1..5, found " + v.dump());
+    ReviewSdk& review = ReviewSdk::of(r.engine());
+    waitFor(
+        r, step, [&] { return review.promptShowing(); }, "the review prompt");
+    dismiss ? review.dismissPrompt() : review.ratePrompt(v.get<int>());
+    r.frame();
+}
+
+void inspectorStep(ScenarioRunner& r, const json& step) {
+    word(step, "inspector", {"close"});
+    AdsSdk& ads = AdsSdk::of(r.engine());
+    waitFor(
+        r, step, [&] { return ads.inspector().open; }, "the ad inspector");
+    ads.closeAdInspector();
+    r.frame();
+}
+
+std::optional<json> adsRef(Engine& e, const std::string& what) {
+    AdsSdk& ads = AdsSdk::of(e);
+    if (what == "showing") {
+        auto s = ads.fullScreen();
+        return s ? json(adFormatName(s->format)) : json(nullptr);
+    }
+    if (what == "countdown") {
+        auto s = ads.fullScreen();
+        return s ? json(s->secondsLeft) : json(nullptr);
+    }
+    if (what == "banner") {
+        auto b = ads.banners();
+        return json(b.empty() ? 0.0f : b.front().height);
+    }
+    if (what == "inspector") return json(ads.inspector().open);
+    return std::nullopt;
+}
+
+std::optional<json> consentRef(Engine& e, const std::string& what) {
+    ConsentSdk& c = ConsentSdk::of(e);
+    if (what == "form") return json(c.formShowing());
+    if (what == "answer") {
+        ConsentAnswer a = c.answer();
+        return a == ConsentAnswer::None      ? json(nullptr)
+               : a == ConsentAnswer::Granted ? json("granted")
+                                             : json("denied");
+    }
+    return std::nullopt;
+}
+
+std::optional<json> reviewRef(Engine& e, const std::string& what) {
+    ReviewSdk& r = ReviewSdk::of(e);
+    if (what == "prompt") return json(r.promptShowing());
+    if (what == "requests") return json(r.requestCount());
+    return std::nullopt;
+}
+
+json analyticsDump(Engine& e) {
+    json out = json::array();
+    for (auto& ev : AnalyticsSdk::of(e).events())
+        out.push_back({{"id", ev.id},
+                       {"time", ev.time},
+                       {"name", ev.name},
+                       {"params", json::parse(ev.params.dump())}});
+    return out;
+}
+
+}  // namespace
+
+void addServiceScenarioSteps(ScenarioRunner& runner) {
+    runner.addStep("consent", consentStep, {"timeout"});
+    runner.addStep("ad", adStep, {"timeout"});
+    runner.addStep("review", reviewStep, {"timeout"});
+    runner.addStep("inspector", inspectorStep, {"timeout"});
+    runner.addRef("ads:", adsRef);
+    runner.addRef("consent:", consentRef);
+    runner.addRef("review:", reviewRef);
+    runner.addRef("network:", [](Engine& e, const std::string& what) -> std::optional<json> {
+        if (what == "online") return json(Network::of(e).online());
+        return std::nullopt;
+    });
+    runner.addDumpSection("analytics", analyticsDump);
+}
+
+}  // namespace engine
