@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/app/engine_types.h"
+#include "engine/assets/asset_library.h"
 #include "engine/core/engine.h"
 #include "engine/platform/platform_module.h"
 #include "engine/reflect/registry.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
 
     engine::registerEngineTypes(engine::Registry::get());
     engine::Engine e;
+    engine::AssetLibrary::of(e);
     engine::PlatformConfig pc;
     pc.window = true;
     pc.hidden = true;
