@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <iostream>
 
 #include "engine/app/engine_types.h"
 #include "engine/assets/asset_library.h"
 #include "engine/core/log.h"
+#include "engine/core/screen.h"
 #include "engine/harness/scenario.h"
 #include "engine/reflect/registry.h"
 
@@ -38,6 +40,14 @@ std::string usage(const GameSetup& game) {
            " [--check-assets] [--ads-fill P] [--ads-latency S] [--offline]\n       " + pad +
            " [--consent ask|granted|denied|error] [--analytics available|unavailable]\n       " +
            pad + " [game options]\n";
+}
+
+// The whole text is one number of T ("12abc" and "" are not).
+template <class T>
+bool wholeNumber(const std::string& text, T& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return !text.empty() && ec == std::errc() && ptr == end;
 }
 
 fs::path defaultDataDir(const std::string& name) {
@@ -91,10 +101,8 @@ std::optional<AppOptions> parseCommandLine(int argc, char** argv, const GameSetu
                 }
                 o.config.lang = *v;
             } else if (a == "--seed") {
-                try {
-                    o.config.seed = std::stoull(*v);
-                } catch (...) {
-                    error = "--seed takes a number";
+                if (!wholeNumber(*v, o.config.seed)) {
+                    error = "--seed takes a whole number, got \"" + *v + "\"";
                     return std::nullopt;
                 }
             } else if (a == "--clock") {
@@ -106,9 +114,9 @@ std::optional<AppOptions> parseCommandLine(int argc, char** argv, const GameSetu
                 o.config.clockStart = *t;
             } else if (a == "--screen") {
                 int w = 0, h = 0;
-                char x = 0;
-                if (std::sscanf(v->c_str(), "%d%c%d", &w, &x, &h) != 3 || x != 'x' || w <= 0 ||
-                    h <= 0) {
+                const auto x = v->find('x');
+                if (x == std::string::npos || !wholeNumber(v->substr(0, x), w) ||
+                    !wholeNumber(v->substr(x + 1), h) || w <= 0 || h <= 0) {
                     error = "--screen takes WxH, e.g. 540x1170";
                     return std::nullopt;
                 }
@@ -124,10 +132,8 @@ std::optional<AppOptions> parseCommandLine(int argc, char** argv, const GameSetu
             else if (a == "--screenshot")
                 o.screenshot = *v;
             else if (a == "--frames") {
-                try {
-                    o.frames = std::stoi(*v);
-                } catch (...) {
-                    error = "--frames takes a number";
+                if (!wholeNumber(*v, o.frames) || o.frames < 0) {
+                    error = "--frames takes a count of frames, got \"" + *v + "\"";
                     return std::nullopt;
                 }
             }
@@ -153,6 +159,11 @@ std::optional<AppOptions> parseCommandLine(int argc, char** argv, const GameSetu
             error = "unexpected argument " + a;
             return std::nullopt;
         }
+    }
+    if (auto it = o.flags.find("safe-area");
+        it != o.flags.end() && !Screen::parseInsets(it->second)) {
+        error = "--safe-area takes TOP,BOTTOM in pixels, got \"" + it->second + "\"";
+        return std::nullopt;
     }
     // Checking assets draws nothing: no window, whatever else was asked.
     if (o.checkAssets) o.headless = true;

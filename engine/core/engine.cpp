@@ -258,7 +258,16 @@ void Engine::drainMainThread() {
         std::lock_guard lock(mainMutex_);
         q.swap(mainQueue_);
     }
-    for (auto& fn : q) fn();
+    // One failing action must not drop the others handed over for this frame.
+    for (auto& fn : q) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            logLine(std::string("main-thread action failed: ") + e.what());
+        } catch (...) {
+            logLine("main-thread action failed");
+        }
+    }
 }
 
 // ---- timed sequences ------------------------------------------------------------------------
