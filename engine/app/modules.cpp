@@ -3,6 +3,7 @@
 #include "engine/assets/asset_library.h"
 #include "engine/audio/audio_module.h"
 #include "engine/core/log.h"
+#include "engine/overlay/overlay_module.h"
 #include "engine/physics/physics_module.h"
 #include "engine/platform/platform_module.h"
 #include "engine/platform/scenario_steps.h"
@@ -54,12 +55,16 @@ void installModules(Engine& engine, const AppOptions& options, const GameSetup& 
     engine.addModule(std::make_unique<AnimModule>());
     engine.addModule(std::make_unique<UiModule>());
     engine.addModule(std::make_unique<AudioModule>());
-    // Phone services: headless runs (scripts, tests) deliver SDK answers in step with the
-    // frames; a window gets them in wall time, as a phone does.
+    // Phone services: headless and scripted runs deliver SDK answers in step with the frames;
+    // a window gets them in wall time, as a phone does.
     ServiceSettings services = options.services;
     services.seed = options.config.seed;
-    services.timing = options.headless ? SdkTiming::Frames : SdkTiming::RealTime;
+    // A script runs at a fixed frame time with a window too, so its answers keep to the frames.
+    services.timing =
+        options.headless || !options.script.empty() ? SdkTiming::Frames : SdkTiming::RealTime;
     installServices(engine, services);
+    // What the services put on screen, drawn by the UI over everything once they have moved on.
+    engine.addModule(std::make_unique<ServiceOverlayModule>());
 }
 
 void addModuleScenarioSteps(ScenarioRunner& runner) {

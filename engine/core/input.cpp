@@ -61,6 +61,19 @@ Touch* Input::findTouch(int id) {
     return nullptr;
 }
 
+bool Input::covers(glm::vec2 p) const {
+    if (cover_.modal) return true;
+    for (const ScreenRect& r : cover_.areas)
+        if (p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height) return true;
+    return false;
+}
+
+void Input::updateGameTouches() {
+    gameTouches_.clear();
+    for (std::size_t i = 0; i < touches_.size(); ++i)
+        if (!coveredTouches_[i]) gameTouches_.push_back(touches_[i]);
+}
+
 bool Input::apply(const Event& e) {
     auto down = [&](int id, glm::vec2 p) {
         Touch* t = findTouch(id);
@@ -68,6 +81,7 @@ bool Input::apply(const Event& e) {
         if (!t) {
             touches_.push_back({id, TouchPhase::Began, p, {0, 0}});
             framePositions_.push_back(p);
+            coveredTouches_.push_back(covers(p));
         }
         return true;
     };
@@ -110,7 +124,10 @@ bool Input::apply(const Event& e) {
             std::size_t b = idx(e.id);
             if (mouseUp_[b]) return false;
             if (b == 0 && !down(kMouseFingerId, e.position)) return false;
-            if (!mouseHeld_[b]) mouseDown_[b] = true;
+            if (!mouseHeld_[b]) {
+                mouseDown_[b] = true;
+                mouseCovered_[b] = covers(e.position);
+            }
             mouseHeld_[b] = true;
             pointer_ = e.position;
             return true;
@@ -127,7 +144,10 @@ bool Input::apply(const Event& e) {
         case Kind::ButtonDown: {
             std::size_t b = std::size_t(e.id);
             if (buttonUp_[b]) return false;
-            if (!buttonHeld_[b]) buttonDown_[b] = true;
+            if (!buttonHeld_[b]) {
+                buttonDown_[b] = true;
+                buttonCovered_[b] = cover_.modal;
+            }
             buttonHeld_[b] = true;
             return true;
         }
@@ -150,6 +170,7 @@ void Input::beginFrame() {
         if (touches_[i].phase == TouchPhase::Ended || touches_[i].phase == TouchPhase::Canceled) {
             touches_.erase(touches_.begin() + std::ptrdiff_t(i));
             framePositions_.erase(framePositions_.begin() + std::ptrdiff_t(i));
+            coveredTouches_.erase(coveredTouches_.begin() + std::ptrdiff_t(i));
         }
     }
     for (std::size_t i = 0; i < touches_.size(); ++i) {
@@ -169,6 +190,7 @@ void Input::beginFrame() {
     for (; i < pending.size(); ++i)
         if (!apply(pending[i])) break;
     queue_.assign(pending.begin() + std::ptrdiff_t(i), pending.end());
+    updateGameTouches();
 }
 
 }  // namespace engine

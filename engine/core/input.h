@@ -16,6 +16,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/screen.h"
+
 namespace engine {
 
 class Engine;
@@ -37,6 +39,17 @@ struct ButtonBinding {
     std::vector<std::string> padButtons;  // SDL game controller button names: "a", "b"
 };
 constexpr int kMaxButtons = 16;
+
+// What a system overlay drawn over the game (a full-screen ad, the consent form, a banner)
+// covers. Touches and mouse presses that begin in one of `areas` are the overlay's; while
+// `modal`, every touch and every press (buttons too) is. The game's view leaves those out for
+// their whole life; what began before still moves and ends there, so a held claw button is
+// still let go.
+struct InputCover {
+    bool modal = false;
+    std::vector<ScreenRect> areas;  // pixels, origin at the bottom left
+    bool operator==(const InputCover&) const = default;
+};
 
 class Input {
   public:
@@ -68,19 +81,38 @@ class Input {
     // Applies the queued events: called once at the start of every frame.
     void beginFrame();
 
-    int touchCount() const { return int(touches_.size()); }
-    const Touch& getTouch(int index) const { return touches_.at(std::size_t(index)); }
-    const std::vector<Touch>& touches() const { return touches_; }
+    // Set by the overlay each frame; applies to the events of the frames after.
+    void setCover(InputCover cover) { cover_ = std::move(cover); }
+    const InputCover& cover() const { return cover_; }
+
+    // The game's touches: those not taken by a cover.
+    int touchCount() const { return int(gameTouches_.size()); }
+    const Touch& getTouch(int index) const { return gameTouches_.at(std::size_t(index)); }
+    const std::vector<Touch>& touches() const { return gameTouches_; }
+    // Every touch, the covered ones too (the UI, which draws the covers, routes them).
+    const std::vector<Touch>& allTouches() const { return touches_; }
     // The mouse position, or the first touch's while a finger is down.
     glm::vec2 mousePosition() const { return pointer_; }
 
-    bool getMouseButtonDown(int button) const { return mouseDown_[idx(button)]; }
-    bool getMouseButton(int button) const { return mouseHeld_[idx(button)]; }
-    bool getMouseButtonUp(int button) const { return mouseUp_[idx(button)]; }
+    bool getMouseButtonDown(int button) const {
+        return mouseDown_[idx(button)] && !mouseCovered(button);
+    }
+    bool getMouseButton(int button) const {
+        return mouseHeld_[idx(button)] && !mouseCovered(button);
+    }
+    bool getMouseButtonUp(int button) const {
+        return mouseUp_[idx(button)] && !mouseCovered(button);
+    }
 
-    bool buttonDown(int b) const { return valid(b) && buttonDown_[std::size_t(b)]; }
-    bool button(int b) const { return valid(b) && buttonHeld_[std::size_t(b)]; }
-    bool buttonUp(int b) const { return valid(b) && buttonUp_[std::size_t(b)]; }
+    bool buttonDown(int b) const {
+        return valid(b) && buttonDown_[std::size_t(b)] && !buttonCovered_[std::size_t(b)];
+    }
+    bool button(int b) const {
+        return valid(b) && buttonHeld_[std::size_t(b)] && !buttonCovered_[std::size_t(b)];
+    }
+    bool buttonUp(int b) const {
+        return valid(b) && buttonUp_[std::size_t(b)] && !buttonCovered_[std::size_t(b)];
+    }
     template <class E>
     requires std::is_enum_v<E>
     bool buttonDown(E b) const { return buttonDown(int(b)); }
@@ -113,15 +145,23 @@ class Input {
         return std::size_t(button >= 0 && button < 3 ? button : 0);
     }
     Touch* findTouch(int id);
+    bool covers(glm::vec2 p) const;
+    bool mouseCovered(int button) const { return mouseCovered_[idx(button)]; }
+    void updateGameTouches();
     // Applies one event; returns false when it must wait for the next frame.
     bool apply(const Event& e);
 
     std::vector<Event> queue_;
     std::vector<Touch> touches_;
     std::vector<glm::vec2> framePositions_;  // each touch's position at the frame's start
+    std::vector<bool> coveredTouches_;       // each touch began on a cover
+    std::vector<Touch> gameTouches_;
+    InputCover cover_;
     glm::vec2 pointer_{0.0f};
     std::array<bool, 3> mouseDown_{}, mouseHeld_{}, mouseUp_{};
+    std::array<bool, 3> mouseCovered_{};
     std::array<bool, kMaxButtons> buttonDown_{}, buttonHeld_{}, buttonUp_{};
+    std::array<bool, kMaxButtons> buttonCovered_{};  // pressed while a cover was modal
     std::vector<ButtonBinding> bindings_;
 };
 

@@ -1,5 +1,6 @@
 #include "engine/platform/services_scenario.h"
 
+#include "engine/core/log.h"
 #include "engine/harness/scenario.h"
 #include "engine/services/ads_sdk.h"
 #include "engine/services/analytics_sdk.h"
@@ -88,6 +89,70 @@ void inspectorStep(ScenarioRunner& r, const json& step) {
     r.frame();
 }
 
+// What the "show" step keeps alive: the banner views it made.
+struct Shown {
+    std::vector<std::shared_ptr<BannerView>> banners;
+};
+
+template <class Ad>
+void loadAndShow(AdsSdk& ads, const char* unit, std::function<void(Ad&)> show) {
+    Ad::load(ads, unit, {}, [&ads, show](std::shared_ptr<Ad> ad, std::optional<AdError> error) {
+        if (!ad) {
+            logLine("show: the test ad did not load: " + (error ? error->toString() : ""));
+            return;
+        }
+        ads.runOnMainThread([ad, show] { show(*ad); });
+    });
+}
+
+void showStep(ScenarioRunner& r, Shown& shown, const json& step) {
+    std::string what =
+        word(step, "show",
+             {"interstitial", "rewarded", "app open", "banner", "consent", "review", "inspector"});
+    Engine& e = r.engine();
+    AdsSdk& ads = AdsSdk::of(e);
+    if (what == "interstitial") {
+        loadAndShow<InterstitialAd>(ads, "test-interstitial",
+                                    [](InterstitialAd& ad) { ad.show(); });
+    } else if (what == "rewarded") {
+        loadAndShow<RewardedAd>(ads, "test-rewarded",
+                                [](RewardedAd& ad) { ad.show([](const Reward&) {}); });
+    } else if (what == "app open") {
+        loadAndShow<AppOpenAd>(ads, "test-app-open", [](AppOpenAd& ad) { ad.show(); });
+    } else if (what == "banner") {
+        auto view = ads.createBannerView("test-banner", AdSize{AdSize::kFullWidth, 0, true},
+                                         AdPosition::Bottom);
+        view->loadAd();
+        shown.banners.push_back(std::move(view));
+    } else if (what == "consent") {
+        ConsentSdk& c = ConsentSdk::of(e);
+        c.requestConsentInfoUpdate({}, [&c](std::optional<FormError> error) {
+            if (error) {
+                logLine("show: the consent update failed: " + error->message);
+                return;
+            }
+            c.loadAndShowConsentFormIfRequired([](std::optional<FormError>) {});
+        });
+    } else if (what == "review") {
+        ReviewSdk& rv = ReviewSdk::of(e);
+        rv.requestReviewFlow(
+            [&rv](std::optional<ReviewInfo> info, std::optional<ReviewError> error) {
+                if (!info) {
+                    logLine("show: the review request failed: " + (error ? error->message : ""));
+                    return;
+                }
+                rv.launchReviewFlow(*info, [](std::optional<ReviewError>) {});
+            });
+    } else {
+        auto open = [&ads] { ads.openAdInspector([](std::optional<AdError>) {}); };
+        if (ads.initialized())
+            open();
+        else
+            ads.initialize([open](std::optional<InitializationStatus>) { open(); });
+    }
+    r.frame();
+}
+
 std::optional<json> adsRef(Engine& e, const std::string& what) {
     AdsSdk& ads = AdsSdk::of(e);
     if (what == "showing") {
@@ -142,6 +207,8 @@ void addServiceScenarioSteps(ScenarioRunner& runner) {
     runner.addStep("ad", adStep, {"timeout"});
     runner.addStep("review", reviewStep, {"timeout"});
     runner.addStep("inspector", inspectorStep, {"timeout"});
+    auto shown = std::make_shared<Shown>();
+    runner.addStep("show", [shown](ScenarioRunner& r, const json& s) { showStep(r, *shown, s); });
     runner.addRef("ads:", adsRef);
     runner.addRef("consent:", consentRef);
     runner.addRef("review:", reviewRef);

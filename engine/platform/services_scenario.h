@@ -7,5 +7,8 @@ class ScenarioRunner;
 // most "timeout" seconds, 10 by default); the references "ads:showing", "ads:countdown",
 // "ads:banner", "ads:inspector", "consent:form", "consent:answer", "review:prompt",
 // "review:requests", "network:online"; and the "analytics" section of dumps.
+// {"show": "interstitial"|"rewarded"|"app open"|"banner"|"consent"|"review"|"inspector"} asks
+// the simulators for it as a game would (runs without the game's managers: the overlay's
+// tests and pictures); it does not wait for it to show.
 void addServiceScenarioSteps(ScenarioRunner& runner);
 }  // namespace engine

@@ -234,7 +234,7 @@ int UiModule::eventWatch(void* self, SDL_Event* ev) {
 void UiModule::readPlatformInput() {
     Input* in = engine_ ? Input::of(*engine_) : nullptr;
     if (!in) return;
-    for (const Touch& t : in->touches()) {
+    for (const Touch& t : in->allTouches()) {
         std::int64_t id = kInputPointerBase + t.fingerId;
         switch (t.phase) {
             case TouchPhase::Began:

@@ -100,6 +100,53 @@ TEST(Touches, SeveralFingersKeepTheirOwnPhasesAndThePointerFollowsTheFirst) {
     EXPECT_EQ(in.getTouch(0).fingerId, 2);
 }
 
+// An overlay's cover: touches and presses that begin on it are never the game's, for their
+// whole life; what began before it came still moves and ends in the game.
+TEST(Touches, WhatBeginsOnACoverIsLeftOutOfTheGamesViewForItsWholeLife) {
+    Input in;
+    in.touchDown(1, {100, 100});  // before the cover
+    in.gameButton(0, true);
+    in.beginFrame();
+    in.setCover({false, {{0, 0, 540, 84}}});  // a banner strip
+    in.touchDown(2, {200, 40});               // on the strip
+    in.touchDown(3, {200, 400});              // above it
+    in.mouseButton(1, true, {10, 10});
+    in.beginFrame();
+    ASSERT_EQ(in.touchCount(), 2);
+    EXPECT_EQ(in.getTouch(0).fingerId, 1);
+    EXPECT_EQ(in.getTouch(1).fingerId, 3);
+    EXPECT_EQ(in.allTouches().size(), 3u) << "the UI still sees the strip's touch";
+    EXPECT_FALSE(in.getMouseButtonDown(1));
+    // Modal: every new touch and press is the cover's, even once it has gone again.
+    in.setCover({true, {}});
+    in.touchDown(4, {300, 900});
+    in.touchMove(2, {200, 300});
+    in.gameButton(1, true);
+    in.gameButton(0, false);
+    in.beginFrame();
+    EXPECT_EQ(in.touchCount(), 2);
+    EXPECT_FALSE(in.buttonDown(1));
+    EXPECT_TRUE(in.buttonUp(0)) << "a button held before the cover is still let go";
+    in.setCover({});
+    in.touchUp(1, {100, 100});
+    in.touchUp(2, {200, 300});
+    in.touchUp(4, {300, 900});
+    in.gameButton(1, false);
+    in.beginFrame();
+    ASSERT_EQ(in.touchCount(), 2);
+    EXPECT_EQ(in.getTouch(0).fingerId, 1);
+    EXPECT_EQ(in.getTouch(0).phase, TouchPhase::Ended);
+    EXPECT_EQ(in.getTouch(1).fingerId, 3);
+    EXPECT_FALSE(in.buttonUp(1));
+    // Uncovered, the game has its touches and presses back.
+    in.touchDown(5, {200, 40});
+    in.gameButton(1, true);
+    in.beginFrame();
+    ASSERT_EQ(in.touchCount(), 2);
+    EXPECT_EQ(in.getTouch(1).fingerId, 5);
+    EXPECT_TRUE(in.buttonDown(1));
+}
+
 TEST(GameButtons, DownHeldUpEachForTheirFrame) {
     Input in;
     in.setBindings(game::gameButtonBindings());
