@@ -11,7 +11,10 @@ set(layer_probes
   "harness:engine/ui/canvas.h"
   "services:engine/reflect/registry.h"
   "storage:engine/services/services.h"
-  "platform:engine/app/app.h")
+  "platform:engine/app/app.h"
+  "ui:engine/overlay/overlay_module.h"
+  "services:engine/overlay/overlay_module.h"
+  "overlay:engine/platform/platform_module.h")
 foreach(probe ${layer_probes})
   string(REPLACE ":" ";" parts ${probe})
   list(GET parts 0 module)
