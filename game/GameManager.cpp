@@ -254,12 +254,7 @@ void GameManager::UseCoinAdd() {
 
 void GameManager::OnClickHomeButton() {
     AnalyticsManager::OnLogOutStageEndInfo(stageName, useCoinCount, itemGetFlag);
-    if (AdManager* ad = AdManager::instance.get()) {
-        ad->OnLoadBannerAd = nullptr;
-        ad->OnRewardAdClosed = nullptr;
-        ad->OnInterstitialAdFinish = nullptr;
-        ad->OnRewardAdSuccess = nullptr;
-    }
+    if (AdManager* ad = AdManager::instance.get()) ad->clearAllAction();
     StopBGM();
     StopSE();
     if (AdManager* ad = AdManager::instance.get(); ad && ad->HasBanner()) ad->HideBannerAd();

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "game/GameManager.h"
+#include "game/app_scenario_steps.h"
 #include "game/claw_scenario_steps.h"
 #include "game/game_buttons.h"
 #include "game/register_types.h"
@@ -43,7 +44,10 @@ engine::GameSetup makeGameSetup() {
     setup.buttons = gameButtonBindings();
     setup.firstScene = "MenuScene";
     setup.registerTypes = registerGameTypes;
-    setup.addScenarioSteps = addClawScenarioSteps;
+    setup.addScenarioSteps = [](engine::ScenarioRunner& runner) {
+        addClawScenarioSteps(runner);
+        addAppScenarioSteps(runner);
+    };
     setup.gameFlags["stage"] = true;
     setup.configure = [](engine::Engine&, const engine::AppOptions& options) {
         auto it = options.flags.find("stage");

@@ -1,7 +1,10 @@
 #include "game/register_types.h"
 
 #include "engine/reflect/registry.h"
+#include "game/AdManager.h"
 #include "game/AgeConfirmManager.h"
+#include "game/AnalyticsManager.h"
+#include "game/AppEndingManager.h"
 #include "game/ArmPipeManager.h"
 #include "game/CameraManager.h"
 #include "game/CoinManager.h"
@@ -59,6 +62,9 @@ void registerGameTypes() {
     CoinManager::registerType(r);
     GiantClawManager::registerType(r);
     GameKeyInput::registerType(r);
+    AdManager::registerType(r);
+    AnalyticsManager::registerType(r);
+    AppEndingManager::registerType(r);
 }
 
 }  // namespace game

@@ -1,7 +1,9 @@
 // The game scene controller: stage choice, sound switch, views, banner fitting and the way home.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "../json_scene.h"
 #include "engine/audio/audio_source.h"
@@ -9,11 +11,14 @@
 #include "engine/core/scene_object.h"
 #include "engine/platform/platform_module.h"
 #include "engine/render/camera.h"
+#include "engine/services/ads_sdk.h"
+#include "engine/services/services.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "game/AdManager.h"
 #include "game/CameraManager.h"
+#include "game/DebugManager.h"
 #include "game/GameManager.h"
 #include "game/LayerFadeManager.h"
 #include "game/LayerManager.h"
@@ -27,28 +32,11 @@ using Mode = game::MenuManager::GAME_MODE;
 
 constexpr double kFrame = 1.0 / 60.0;
 
-// An ad service that records what the scene asks of it.
-class FakeAds : public game::AdManager {
-  public:
-    bool interstitialReady = false;
-    bool appOpenReady = false;
-    int interstitialsShown = 0, appOpenShown = 0, bannersShown = 0, bannersHidden = 0,
-        interstitialRequests = 0;
-    bool HasBanner() const override { return true; }
-    void ShowBannerAd() override { ++bannersShown; }
-    void HideBannerAd() override { ++bannersHidden; }
-    void RequestAndLoadInterstitialAd() override { ++interstitialRequests; }
-    bool EnableInterstitialAd() const override { return interstitialReady; }
-    void ShowInterstitialAd() override { ++interstitialsShown; }
-    bool IsAppOpenAdAvailable() const override { return appOpenReady; }
-    void ShowAppOpenAd() override { ++appOpenShown; }
-};
-
 // The game scene's controller with what it drives: two cameras, the sound and auto-view buttons,
-// the banner backdrop, the five layers, its music and effect sources, and four stages of each
-// mode whose roots carry only their description. The controller comes first, as in the game's
-// scene, and starts inactive so a test can set the stage choice, the screen and the ad service
-// before its creation hooks.
+// the banner backdrop, the five layers, its music and effect sources, four stages of each mode
+// whose roots carry only their description, and the run's ad service on the simulators. The
+// controller comes first, as in the game's scene, and starts inactive so a test can set the
+// stage choice, the screen and the ads before its creation hooks.
 const char* const kGameScene = R"({
   "objects": [
     { "name": "GameManager", "active": false, "components": [
@@ -88,7 +76,8 @@ const char* const kGameScene = R"({
         "components": [ { "class": "CanvasGroup" }, { "class": "LayerFadeManager" } ] },
       { "name": "BlackFeed", "active": false,
         "components": [ { "class": "CanvasGroup" }, { "class": "LayerFadeManager" } ] } ] },
-    { "name": "ItemRoot" }
+    { "name": "ItemRoot" },
+    { "template": "services/PhoneServices" }
   ]
 })";
 
@@ -116,10 +105,15 @@ class GameScene : public ::testing::Test {
         GameManager::gameMode = Mode::FREE_STAGE;
         GameManager::stageNo = 0;
         GameManager::soundFlg = true;
-        game::AdManager::instance = nullptr;
+        game::DebugManager::DEBUG_BANNAR_HIDE = false;
         platform = e.addModule(std::make_unique<engine::PlatformModule>());
         platform->screen().setSize(1080, 2340);
+        engine::ServiceSettings services;
+        services.consent = engine::ConsentMode::Granted;
+        engine::installServices(e, services);
         scene.load();
+        ads = game::AdManager::instance.get();
+        ASSERT_NE(ads, nullptr);
         mainCam = scene.get<engine::Camera>("/Cameras/Main");
         sideCam = scene.get<engine::Camera>("/Cameras/Side");
         soundBtn = scene.get<game::OperationButtonManager>("/UI/Sound");
@@ -134,13 +128,23 @@ class GameScene : public ::testing::Test {
         bgm = sources[0];
         se = sources[1];
     }
-    void TearDown() override { game::AdManager::instance = nullptr; }
+    void TearDown() override { game::DebugManager::DEBUG_BANNAR_HIDE = false; }
     void start() {
         ctrl->setActive(true);
         e.runFrame(kFrame);
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) e.runFrame(kFrame);
+    }
+    // Frames until done() holds; false after `seconds` of game time.
+    bool waitFor(const std::function<bool()>& done, double seconds = 5.0) {
+        for (int i = 0; i < int(seconds / kFrame) && !done(); ++i) e.runFrame(kFrame);
+        return done();
+    }
+    engine::AdsSdk& sdk() { return engine::AdsSdk::of(e); }
+    std::optional<engine::AdFormat> onScreen() {
+        auto s = sdk().fullScreen();
+        return s ? std::optional(s->format) : std::nullopt;
     }
     engine::SceneObject* stage() const {
         return gm->itemRoot->childCount() ? gm->itemRoot->child(0) : nullptr;
@@ -160,6 +164,7 @@ class GameScene : public ::testing::Test {
     game::CameraManager* cameras = nullptr;
     engine::AudioSource* bgm = nullptr;
     engine::AudioSource* se = nullptr;
+    game::AdManager* ads = nullptr;
 };
 
 TEST_F(GameScene, TheModeAndNumberPickTheStageAndItsDescriptionIsApplied) {
@@ -258,87 +263,127 @@ TEST_F(GameScene, TheSceneFadesInFromBlackOverTheMainLayer) {
     EXPECT_TRUE(layers->layerActive[int(GameManager::LAYER_NO::Main)]);
 }
 
-TEST_F(GameScene, ALateBannerRefitsTheViewOnceWithItsHeight) {
+TEST_F(GameScene, ALateBannerRefitsTheViewOnceWithItsHeightAndShowsIt) {
     platform->screen().setInsets(90, 40);
-    FakeAds ads;
-    game::AdManager::instance = &ads;
+    // As the menu leaves it: requested and hidden.
+    ads->RequestBannerAd();
+    ads->HideBannerAd();
     start();
     EXPECT_FLOAT_EQ(gm->backdropHeight, 90.0f + 0.0f + 5.0f);
-    frames(5);
     EXPECT_FALSE(gm->adjust3Dview);
-    ads.bannerHeight = 150.0f;
-    ads.bannerLoadFlag = true;
-    e.runFrame(kFrame);
-    EXPECT_TRUE(gm->adjust3Dview);
-    EXPECT_FLOAT_EQ(gm->backdropHeight, 90.0f + 150.0f + 5.0f);
-    EXPECT_EQ(ads.bannersShown, 1);
+    EXPECT_TRUE(sdk().banners().empty());
+    ASSERT_TRUE(waitFor([&] { return gm->adjust3Dview; }));
+    // A 360 dp phone at 3 pixels per dp: a 56 dp banner.
+    EXPECT_FLOAT_EQ(gm->backdropHeight, 90.0f + 168.0f + 5.0f);
+    ASSERT_EQ(sdk().banners().size(), 1u);
+    EXPECT_FLOAT_EQ(sdk().banners()[0].height, 168.0f);
     EXPECT_TRUE(adBack->activeSelf());
-    ads.bannerHeight = 300.0f;
+    // Never refitted again in this visit.
+    ads->bannerHeight = 300.0f;
     frames(5);
-    EXPECT_FLOAT_EQ(gm->backdropHeight, 245.0f);
-    EXPECT_EQ(ads.bannersShown, 1);
+    EXPECT_FLOAT_EQ(gm->backdropHeight, 263.0f);
+}
+
+TEST_F(GameScene, WithTheBannerSwitchedOffItIsNeitherShownNorMadeRoomFor) {
+    game::DebugManager::DEBUG_BANNAR_HIDE = true;
+    ads->RequestBannerAd();
+    ads->HideBannerAd();
+    start();
+    ASSERT_TRUE(waitFor([&] { return ads->bannerLoadFlag.load(); }));
+    frames(2);
+    EXPECT_TRUE(gm->adjust3Dview);
+    EXPECT_TRUE(sdk().banners().empty());
+    EXPECT_FALSE(adBack->activeSelf());
 }
 
 TEST_F(GameScene, HomeWithAnInterstitialLoadsTheMenuOnlyWhenItCloses) {
-    FakeAds ads;
-    ads.interstitialReady = true;
-    ads.appOpenReady = true;
-    game::AdManager::instance = &ads;
+    ads->RequestAndLoadInterstitialAd();
+    ads->RequestAndLoadAppOpenAd();
+    ads->RequestBannerAd();
     start();
-    frames(40);
+    ASSERT_TRUE(waitFor([&] {
+        return ads->EnableInterstitialAd() && ads->IsAppOpenAdAvailable() && gm->adjust3Dview &&
+               !layers->layerActive[int(GameManager::LAYER_NO::BlackFeed)];
+    }));
     gm->StartBGM(GameManager::BGM_MODE::BGM_NORMAL);
-    ads.OnRewardAdClosed = [] {};
+    ads->OnRewardAdClosed = [] {};
+    ads->OnRewardAdSuccess = [] {};
+    ads->OnLoadBannerAd = [](float) {};
     gm->OnClickHomeButton();
     EXPECT_FALSE(bgm->isPlaying());
-    EXPECT_FALSE(ads.OnRewardAdClosed);
-    EXPECT_EQ(ads.bannersHidden, 1);
+    EXPECT_FALSE(ads->OnRewardAdClosed);
+    EXPECT_FALSE(ads->OnRewardAdSuccess);
+    EXPECT_FALSE(ads->OnLoadBannerAd);
+    EXPECT_TRUE(sdk().banners().empty());
     EXPECT_TRUE(layers->layerActive[int(GameManager::LAYER_NO::BlackFeed)]);
-    for (int i = 0; i < 40 && ads.interstitialsShown == 0; ++i) e.runFrame(kFrame);
-    EXPECT_EQ(ads.interstitialsShown, 1);
+    ASSERT_TRUE(waitFor([&] { return onScreen() == engine::AdFormat::Interstitial; }));
     EXPECT_TRUE(gm->ToMenuFlg);
     EXPECT_TRUE(gm->skipOpenAd);
-    EXPECT_EQ(e.pendingSceneLoad(), "");
     // A resume while the interstitial shows brings no app-open ad.
     e.setPaused(true);
     e.setPaused(false);
-    EXPECT_EQ(ads.appOpenShown, 0);
-    ASSERT_TRUE(ads.OnInterstitialAdFinish);
-    ads.OnInterstitialAdFinish();
-    EXPECT_EQ(ads.interstitialRequests, 1);
-    EXPECT_EQ(e.pendingSceneLoad(), "MenuScene");
+    frames(60);
+    EXPECT_EQ(onScreen(), engine::AdFormat::Interstitial);
+    EXPECT_TRUE(ads->IsAppOpenAdAvailable());
+    EXPECT_EQ(e.scene().name(), "Test");
+    sdk().finishCountdown();
+    ASSERT_TRUE(sdk().closeFullScreen());
+    ASSERT_TRUE(waitFor([&] { return e.scene().name() == "MenuScene"; }));
+    EXPECT_EQ(sdk().loadCount(engine::AdFormat::Interstitial), 2);
+    // The run's ad service is the same one.
+    EXPECT_EQ(game::AdManager::instance.get(), ads);
+}
+
+TEST_F(GameScene, AnInterstitialThatFailsToShowStillTakesThePlayerToTheMenu) {
+    ads->RequestAndLoadInterstitialAd();
+    start();
+    ASSERT_TRUE(waitFor([&] { return ads->EnableInterstitialAd(); }));
+    sdk().failNextShow();
+    gm->FadeOutEnd();
+    EXPECT_TRUE(gm->skipOpenAd);
+    ASSERT_TRUE(waitFor([&] { return e.scene().name() == "MenuScene"; }));
+    EXPECT_FALSE(onScreen().has_value());
+    EXPECT_EQ(sdk().loadCount(engine::AdFormat::Interstitial), 2);
 }
 
 TEST_F(GameScene, WithoutAnInterstitialTheMenuLoadsStraightAfterTheFade) {
     for (bool withService : {true, false}) {
         SCOPED_TRACE(withService);
-        FakeAds ads;
-        game::AdManager::instance = withService ? &ads : nullptr;
+        const int requests = sdk().loadCount(engine::AdFormat::Interstitial);
+        game::AdManager::instance = withService ? ads : nullptr;
         gm->ToMenuFlg = false;
         gm->FadeOutEnd();
-        EXPECT_EQ(ads.interstitialsShown, 0);
+        EXPECT_FALSE(onScreen().has_value());
         EXPECT_FALSE(gm->skipOpenAd);
         EXPECT_EQ(e.pendingSceneLoad(), "MenuScene");
-        EXPECT_EQ(ads.interstitialRequests, withService ? 1 : 0);
-        game::AdManager::instance = nullptr;
+        EXPECT_EQ(sdk().loadCount(engine::AdFormat::Interstitial),
+                  requests + (withService ? 1 : 0));
+        game::AdManager::instance = ads;
     }
 }
 
 TEST_F(GameScene, AResumeDuringPlayShowsTheAppOpenAd) {
-    FakeAds ads;
-    game::AdManager::instance = &ads;
     start();
     e.setPaused(true);
     e.setPaused(false);
-    EXPECT_EQ(ads.appOpenShown, 0);  // none available
-    ads.appOpenReady = true;
+    frames(30);
+    EXPECT_FALSE(onScreen().has_value());  // none available
+    ads->RequestAndLoadAppOpenAd();
+    ASSERT_TRUE(waitFor([&] { return ads->IsAppOpenAdAvailable(); }));
     e.setPaused(true);
-    EXPECT_EQ(ads.appOpenShown, 0);  // nothing on pause
+    frames(30);
+    EXPECT_FALSE(onScreen().has_value());  // nothing on pause
     e.setPaused(false);
-    EXPECT_EQ(ads.appOpenShown, 1);
+    ASSERT_TRUE(waitFor([&] { return onScreen() == engine::AdFormat::AppOpen; }));
+    sdk().finishCountdown();
+    ASSERT_TRUE(sdk().closeFullScreen());
+    // The next one loads by itself; blocked, it is not shown.
+    ASSERT_TRUE(waitFor([&] { return ads->IsAppOpenAdAvailable(); }));
     gm->SetSkipOpenAd(true);
     e.setPaused(true);
     e.setPaused(false);
-    EXPECT_EQ(ads.appOpenShown, 1);
+    frames(60);
+    EXPECT_FALSE(onScreen().has_value());
 }
 
 TEST_F(GameScene, NoMusicStartsOnceTheSceneIsLeaving) {
