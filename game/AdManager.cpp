@@ -25,6 +25,20 @@ auto AdManager::guarded(Fn fn) {
     };
 }
 
+// The same for a callback whose fn returns work to run once the lock is released: calls that
+// set an ad's handlers take the SDK's handler locks, which its handlers hold while they take ours.
+template <class Fn>
+auto AdManager::guardedThen(Fn fn) {
+    return [life = life_, fn = std::move(fn)](auto&&... args) mutable {
+        std::function<void()> after;
+        {
+            std::lock_guard lock(life->mutex);
+            if (life->alive) after = fn(std::forward<decltype(args)>(args)...);
+        }
+        if (after) after();
+    };
+}
+
 void AdManager::onCreate() {
     if (instance) {
         // The scene that made the first copy was loaded again: the first one stays.
@@ -270,22 +284,22 @@ void AdManager::RequestAndLoadInterstitialAd() {
     }
     // A destroyed ad never passes the can-show test.
     if (old) old->destroy();
-    engine::InterstitialAd::load(
-        *sdk_, id, CreateAdRequest(),
-        guarded([this](std::shared_ptr<engine::InterstitialAd> ad, std::optional<AdError> error) {
-            onInterstitialLoaded(std::move(ad), error);
-        }));
+    engine::InterstitialAd::load(*sdk_, id, CreateAdRequest(),
+                                 guardedThen([this](std::shared_ptr<engine::InterstitialAd> ad,
+                                                    std::optional<AdError> error) {
+                                     return onInterstitialLoaded(std::move(ad), error);
+                                 }));
 }
 
-void AdManager::onInterstitialLoaded(std::shared_ptr<engine::InterstitialAd> ad,
-                                     const std::optional<AdError>& error) {
+std::function<void()> AdManager::onInterstitialLoaded(std::shared_ptr<engine::InterstitialAd> ad,
+                                                      const std::optional<AdError>& error) {
     if (error) {
         PrintStatus("Interstitial ad failed to load with error: " + error->message);
-        return;
+        return {};
     }
     if (!ad) {
         PrintStatus("Interstitial ad failed to load.");
-        return;
+        return {};
     }
     PrintStatus("Interstitial ad loaded.");
     {
@@ -301,25 +315,32 @@ void AdManager::onInterstitialLoaded(std::shared_ptr<engine::InterstitialAd> ad,
             }
         });
     };
-    ad->onAdFullScreenContentOpened.set(guarded([this, id] {
+    auto opened = guarded([this, id] {
         noteShown(AdFormat::Interstitial, id);
         PrintStatus("Interstitial ad opening.");
-    }));
-    ad->onAdFullScreenContentClosed.set(guarded([this, finish] {
+    });
+    auto closed = guarded([this, finish] {
         PrintStatus("Interstitial ad closed.");
         finish();
-    }));
-    ad->onAdImpressionRecorded.set(
-        guarded([this] { PrintStatus("Interstitial ad recorded an impression."); }));
-    ad->onAdClicked.set(guarded([this] { PrintStatus("Interstitial ad recorded a click."); }));
-    ad->onAdFullScreenContentFailed.set(guarded([this, id, finish](const AdError& e) {
+    });
+    auto impression = guarded([this] { PrintStatus("Interstitial ad recorded an impression."); });
+    auto clicked = guarded([this] { PrintStatus("Interstitial ad recorded a click."); });
+    auto failed = guarded([this, id, finish](const AdError& e) {
         noteShown(AdFormat::Interstitial, id, e.message);
         PrintStatus("Interstitial ad failed to show with error: " + e.message);
         finish();
-    }));
-    ad->onAdPaid.set(guarded([this](const engine::AdValue& value) {
+    });
+    auto paid = guarded([this](const engine::AdValue& value) {
         PrintStatus(paidText("Interstitial ad received a paid event.", value));
-    }));
+    });
+    return [ad, opened, closed, impression, clicked, failed, paid] {
+        ad->onAdFullScreenContentOpened.set(opened);
+        ad->onAdFullScreenContentClosed.set(closed);
+        ad->onAdImpressionRecorded.set(impression);
+        ad->onAdClicked.set(clicked);
+        ad->onAdFullScreenContentFailed.set(failed);
+        ad->onAdPaid.set(paid);
+    };
 }
 
 void AdManager::ShowInterstitialAd() {
@@ -368,20 +389,20 @@ void AdManager::RequestAndLoadRewardedAd() {
     if (old && old->canShowAd()) old->destroy();
     engine::RewardedAd::load(
         *sdk_, id, CreateAdRequest(),
-        guarded([this](std::shared_ptr<engine::RewardedAd> ad, std::optional<AdError> error) {
-            onRewardedLoaded(std::move(ad), error);
+        guardedThen([this](std::shared_ptr<engine::RewardedAd> ad, std::optional<AdError> error) {
+            return onRewardedLoaded(std::move(ad), error);
         }));
 }
 
-void AdManager::onRewardedLoaded(std::shared_ptr<engine::RewardedAd> ad,
-                                 const std::optional<AdError>& error) {
+std::function<void()> AdManager::onRewardedLoaded(std::shared_ptr<engine::RewardedAd> ad,
+                                                  const std::optional<AdError>& error) {
     if (error) {
         PrintStatus("Rewarded ad failed to load with error: " + error->message);
-        return;
+        return {};
     }
     if (!ad) {
         PrintStatus("Rewarded ad failed to load.");
-        return;
+        return {};
     }
     PrintStatus("Rewarded ad loaded.");
     {
@@ -389,11 +410,11 @@ void AdManager::onRewardedLoaded(std::shared_ptr<engine::RewardedAd> ad,
         rewardedAd = ad;
     }
     const std::string id = ad->unitId();
-    ad->onAdFullScreenContentOpened.set(guarded([this, id] {
+    auto opened = guarded([this, id] {
         noteShown(AdFormat::Rewarded, id);
         PrintStatus("Rewarded ad opening.");
-    }));
-    ad->onAdFullScreenContentClosed.set(guarded([this] {
+    });
+    auto closed = guarded([this] {
         PrintStatus("Rewarded ad closed.");
         RequestAndLoadRewardedAd();
         onMain([this] {
@@ -402,18 +423,25 @@ void AdManager::onRewardedLoaded(std::shared_ptr<engine::RewardedAd> ad,
                 listener();
             }
         });
-    }));
-    ad->onAdImpressionRecorded.set(
-        guarded([this] { PrintStatus("Rewarded ad recorded an impression."); }));
-    ad->onAdClicked.set(guarded([this] { PrintStatus("Rewarded ad recorded a click."); }));
-    ad->onAdFullScreenContentFailed.set(guarded([this, id](const AdError& e) {
+    });
+    auto impression = guarded([this] { PrintStatus("Rewarded ad recorded an impression."); });
+    auto clicked = guarded([this] { PrintStatus("Rewarded ad recorded a click."); });
+    auto failed = guarded([this, id](const AdError& e) {
         noteShown(AdFormat::Rewarded, id, e.message);
         PrintStatus("Rewarded ad failed to show with error: " + e.message);
         RequestAndLoadRewardedAd();
-    }));
-    ad->onAdPaid.set(guarded([this](const engine::AdValue& value) {
+    });
+    auto paid = guarded([this](const engine::AdValue& value) {
         PrintStatus(paidText("Rewarded ad received a paid event.", value));
-    }));
+    });
+    return [ad, opened, closed, impression, clicked, failed, paid] {
+        ad->onAdFullScreenContentOpened.set(opened);
+        ad->onAdFullScreenContentClosed.set(closed);
+        ad->onAdImpressionRecorded.set(impression);
+        ad->onAdClicked.set(clicked);
+        ad->onAdFullScreenContentFailed.set(failed);
+        ad->onAdPaid.set(paid);
+    };
 }
 
 void AdManager::ShowRewardedAd() {
@@ -466,23 +494,29 @@ void AdManager::RequestAndLoadAppOpenAd() {
     if (!sdk_) return;
     PrintStatus("Requesting App Open ad.");
     const std::string id = unitId(AdFormat::AppOpen);
-    DestroyAppOpenAd();
+    std::shared_ptr<engine::AppOpenAd> old;
+    {
+        std::lock_guard lock(adMutex_);
+        old = std::exchange(appOpenAd, nullptr);
+    }
+    // One already shown (the reload after its close) is only forgotten.
+    if (old && old->canShowAd()) old->destroy();
     engine::AppOpenAd::load(
         *sdk_, id, CreateAdRequest(),
-        guarded([this](std::shared_ptr<engine::AppOpenAd> ad, std::optional<AdError> error) {
-            onAppOpenLoaded(std::move(ad), error);
+        guardedThen([this](std::shared_ptr<engine::AppOpenAd> ad, std::optional<AdError> error) {
+            return onAppOpenLoaded(std::move(ad), error);
         }));
 }
 
-void AdManager::onAppOpenLoaded(std::shared_ptr<engine::AppOpenAd> ad,
-                                const std::optional<AdError>& error) {
+std::function<void()> AdManager::onAppOpenLoaded(std::shared_ptr<engine::AppOpenAd> ad,
+                                                 const std::optional<AdError>& error) {
     if (error) {
         PrintStatus("App open ad failed to load with error: " + error->message);
-        return;
+        return {};
     }
     if (!ad) {
         PrintStatus("App open ad failed to load.");
-        return;
+        return {};
     }
     PrintStatus("App Open ad loaded. Please background the app and return.");
     {
@@ -491,25 +525,32 @@ void AdManager::onAppOpenLoaded(std::shared_ptr<engine::AppOpenAd> ad,
         appOpenExpireTime = engine_->now().addSeconds(APPOPEN_TIMEOUT);
     }
     const std::string id = ad->unitId();
-    ad->onAdFullScreenContentOpened.set(guarded([this, id] {
+    auto opened = guarded([this, id] {
         noteShown(AdFormat::AppOpen, id);
         PrintStatus("App open ad opened.");
-    }));
-    ad->onAdFullScreenContentClosed.set(guarded([this] {
+    });
+    auto closed = guarded([this] {
         PrintStatus("App open ad closed.");
         RequestAndLoadAppOpenAd();
-    }));
-    ad->onAdImpressionRecorded.set(
-        guarded([this] { PrintStatus("App open ad recorded an impression."); }));
-    ad->onAdClicked.set(guarded([this] { PrintStatus("App open ad recorded a click."); }));
-    ad->onAdFullScreenContentFailed.set(guarded([this, id](const AdError& e) {
+    });
+    auto impression = guarded([this] { PrintStatus("App open ad recorded an impression."); });
+    auto clicked = guarded([this] { PrintStatus("App open ad recorded a click."); });
+    auto failed = guarded([this, id](const AdError& e) {
         noteShown(AdFormat::AppOpen, id, e.message);
         PrintStatus("App open ad failed to show with error: " + e.message);
         RequestAndLoadAppOpenAd();
-    }));
-    ad->onAdPaid.set(guarded([this](const engine::AdValue& value) {
+    });
+    auto paid = guarded([this](const engine::AdValue& value) {
         PrintStatus(paidText("App open ad received a paid event.", value));
-    }));
+    });
+    return [ad, opened, closed, impression, clicked, failed, paid] {
+        ad->onAdFullScreenContentOpened.set(opened);
+        ad->onAdFullScreenContentClosed.set(closed);
+        ad->onAdImpressionRecorded.set(impression);
+        ad->onAdClicked.set(clicked);
+        ad->onAdFullScreenContentFailed.set(failed);
+        ad->onAdPaid.set(paid);
+    };
 }
 
 void AdManager::ShowAppOpenAd() {

@@ -130,6 +130,8 @@ class AdManager : public engine::Component {
     };
     template <class Fn>
     auto guarded(Fn fn);
+    template <class Fn>
+    auto guardedThen(Fn fn);
     void PrintStatus(std::string message);
     // Runs fn on the main thread during the next frame, while the service lives.
     void onMain(std::function<void()> fn);
@@ -137,12 +139,13 @@ class AdManager : public engine::Component {
     std::string unitId(engine::AdFormat format) const;
     static engine::AdRequest CreateAdRequest() { return {}; }
     void attachBanner(const std::shared_ptr<engine::BannerView>& view);
-    void onInterstitialLoaded(std::shared_ptr<engine::InterstitialAd> ad,
-                              const std::optional<engine::AdError>& error);
-    void onRewardedLoaded(std::shared_ptr<engine::RewardedAd> ad,
-                          const std::optional<engine::AdError>& error);
-    void onAppOpenLoaded(std::shared_ptr<engine::AppOpenAd> ad,
-                         const std::optional<engine::AdError>& error);
+    // Under the life lock; they return the attaching of the new ad's handlers, run after it.
+    std::function<void()> onInterstitialLoaded(std::shared_ptr<engine::InterstitialAd> ad,
+                                               const std::optional<engine::AdError>& error);
+    std::function<void()> onRewardedLoaded(std::shared_ptr<engine::RewardedAd> ad,
+                                           const std::optional<engine::AdError>& error);
+    std::function<void()> onAppOpenLoaded(std::shared_ptr<engine::AppOpenAd> ad,
+                                          const std::optional<engine::AdError>& error);
     void noteShown(engine::AdFormat format, const std::string& unitId, std::string error = {});
     static std::string paidText(const char* sentence, const engine::AdValue& value);
 
