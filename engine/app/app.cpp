@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
 #include "engine/harness/scenario.h"
+#include "engine/platform/platform_module.h"
 #include "engine/reflect/registry.h"
 
 namespace engine {
@@ -265,6 +266,16 @@ int runApp(int argc, char** argv, const GameSetup& game) {
             }
         } else {
             status = engine.run();
+        }
+        // A picture that was asked for and not written is a failure, in one line.
+        if (!options.screenshot.empty() && status == 0) {
+            auto* platform = engine.module<PlatformModule>();
+            std::string why = platform ? platform->screenshotProblem() : "no window";
+            if (!why.empty()) {
+                std::cerr << game.name << ": --screenshot " << options.screenshot << ": " << why
+                          << "\n";
+                status = 1;
+            }
         }
     } catch (const AssetError& e) {
         printProblems(e.problems());

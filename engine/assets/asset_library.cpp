@@ -365,8 +365,11 @@ void AssetLibrary::buildScene(const std::string& name, Scene& scene) {
     ctx.runDeferred();
     engine.releaseCreation(nullptr);
     if (ctx.failed()) throw AssetError(ctx.problems());
-    for (int i = 0; i < scene.rootCount(); ++i)
-        if (scene.root(i)->activeSelf()) engine.activationChanged(*scene.root(i), true);
+    // Taken first: a root's creation hooks may move it to the surviving scene.
+    std::vector<SceneObject*> roots;
+    for (int i = 0; i < scene.rootCount(); ++i) roots.push_back(scene.root(i));
+    for (SceneObject* r : roots)
+        if (r->activeSelf() && !r->destroyed()) engine.activationChanged(*r, true);
 }
 
 SceneObject* AssetLibrary::instantiate(const TemplateAsset& tmpl, Scene& scene,

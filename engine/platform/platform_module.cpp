@@ -249,7 +249,19 @@ void PlatformModule::takeScreenshot() {
     glReadPixels(0, 0, image.width, image.height, GL_RGB, GL_UNSIGNED_BYTE, image.rgb.data());
     image.flipRows();
     std::string error;
-    if (!writePng(image, config_.screenshot, &error)) logLine("screenshot: " + error);
+    screenshotTaken_ = true;
+    if (!writePng(image, config_.screenshot, &error)) {
+        screenshotError_ = error.empty() ? "cannot write it" : error;
+        logLine("screenshot: " + screenshotError_);
+    }
+}
+
+std::string PlatformModule::screenshotProblem() const {
+    if (config_.screenshot.empty()) return "";
+    if (!hasGl()) return "it needs a window with OpenGL";
+    if (!screenshotTaken_)
+        return "the run ended before frame " + std::to_string(config_.frames) + " was drawn";
+    return screenshotError_;
 }
 
 void PlatformModule::present() {

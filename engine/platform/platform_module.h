@@ -50,6 +50,8 @@ class PlatformModule : public EngineModule {
     SDL_Window* window() const { return window_; }
     int drawableWidth() const { return screen_.width(); }
     int drawableHeight() const { return screen_.height(); }
+    // Why the asked-for screenshot was not written ("" when it was, or none was asked for).
+    std::string screenshotProblem() const;
     // Frames presented so far.
     int presentedFrames() const { return presented_; }
     // One window-system event, as the event pump hands it over (tests feed their own).
@@ -78,6 +80,8 @@ class PlatformModule : public EngineModule {
     bool minimised_ = false;
     bool paused_ = false;
     int presented_ = 0;
+    bool screenshotTaken_ = false;
+    std::string screenshotError_;
     std::array<unsigned, kMaxButtons> keySources_{};
     std::map<SDL_FingerID, int> fingers_;
     int nextFinger_ = 1;

@@ -193,10 +193,7 @@ std::optional<json> reviewRef(Engine& e, const std::string& what) {
 json analyticsDump(Engine& e) {
     json out = json::array();
     for (auto& ev : AnalyticsSdk::of(e).events())
-        out.push_back({{"id", ev.id},
-                       {"time", ev.time},
-                       {"name", ev.name},
-                       {"params", json::parse(ev.params.dump())}});
+        out.push_back({{"event", ev.name}, {"params", json::parse(ev.params.dump())}});
     return out;
 }
 

@@ -8,7 +8,7 @@ add_test(NAME e2e_services_two_rounds_home_with_ads
     "sql:${SV_EVENTS}=>select_content|FREE_STAGE|toy_box||;;earn_virtual_currency|||toy_box|2;;earn_virtual_currency|||app_end|2"
     "jq:[.ads.shown[].format]=>[\"banner\",\"interstitial\"]"
     "jq:.ads.requestConfiguration=>{\"maxAdContentRating\":\"G\",\"tagForChildDirectedTreatment\":\"true\"}"
-    "jq:[.analytics[].name]=>[\"select_content\",\"earn_virtual_currency\",\"earn_virtual_currency\"]"
+    "jq:[.analytics[].event]=>[\"select_content\",\"earn_virtual_currency\",\"earn_virtual_currency\"]"
     --
     $<TARGET_FILE:clawcabinet> --headless --data-dir ${SV_DATA}/services-ads
     --script ${SV_E2E}/scripts/ads_two_rounds_home.json --dump ${SV_DATA}/services-ads.json)

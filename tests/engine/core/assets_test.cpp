@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -148,4 +149,16 @@ TEST_F(Assets, CheckAllReportsEveryProblemNotJustTheFirst) {
 
 TEST_F(Assets, PathsOutsideTheAssetsFolderAreRefused) {
     EXPECT_THROW(engine::AssetLibrary::of(engine).json("../../etc/passwd"), AssetError);
+}
+
+TEST_F(Assets, ARootThatMovesToTheSurvivingSceneAsItIsCreatedSkipsNoOtherRoot) {
+    engine.loadSceneNow("Keepers");
+    auto created = [](const std::string& label) {
+        return std::count(journal().begin(), journal().end(), label + ":create");
+    };
+    EXPECT_EQ(created("kept"), 1);
+    EXPECT_EQ(created("next"), 1);
+    EXPECT_EQ(created("last"), 1);
+    EXPECT_NE(engine.persistentScene().find("Kept"), nullptr);
+    EXPECT_NE(engine.scene().find("Next"), nullptr);
 }

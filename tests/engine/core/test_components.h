@@ -27,6 +27,12 @@ class Recorder : public engine::Component {
     void onDestroy() override { journal().push_back(label + ":destroy"); }
 };
 
+// Moves its object to the surviving scene as it is created.
+class Keeper : public engine::Component {
+  public:
+    void onCreate() override { object().markSurvivesSceneLoad(); }
+};
+
 CLAW_ENUM(Mood, CALM = 0, HAPPY = 1, GRUMPY = 5);
 
 class Knobs : public engine::Component {
@@ -80,6 +86,7 @@ class Knobs : public engine::Component {
             .staticField<&Knobs::shared>()
             .staticMethod<&Knobs::Twice>();
         r.add<Recorder>("Recorder").setting<&Recorder::label>();
+        r.add<Keeper>("Keeper");
     }
 };
 inline int Knobs::shared = 0;

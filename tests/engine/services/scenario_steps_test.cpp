@@ -53,7 +53,7 @@ TEST_F(ServiceSteps, AnswerTheConsentFormFinishAnAdAndDumpTheAnalytics) {
     json dump = runner.dump();
     ASSERT_TRUE(dump.contains("analytics"));
     ASSERT_EQ(dump["analytics"].size(), 1u);
-    EXPECT_EQ(dump["analytics"][0]["name"], "level_start");
+    EXPECT_EQ(dump["analytics"][0]["event"], "level_start");
     EXPECT_EQ(dump["analytics"][0]["params"], json({{"level_name", "TIME_WAIT"}}));
 }
 
