@@ -1,5 +1,7 @@
 #include "engine/platform/services_scenario.h"
 
+#include <vector>
+
 #include "engine/core/log.h"
 #include "engine/harness/scenario.h"
 #include "engine/services/ads_sdk.h"
@@ -197,9 +199,66 @@ json analyticsDump(Engine& e) {
     return out;
 }
 
+// {"next_load": {"rewarded": "fail", "banner": "fill"}}: the formats' next loads answer so.
+void nextLoadStep(ScenarioRunner& r, const json& step) {
+    const json& v = step["next_load"];
+    static const std::pair<const char*, AdFormat> formats[] = {
+        {"banner", AdFormat::Banner},
+        {"interstitial", AdFormat::Interstitial},
+        {"rewarded", AdFormat::Rewarded},
+        {"app open", AdFormat::AppOpen}};
+    if (!v.is_object() || v.empty())
+        throw ScenarioFailure(
+            "next_load expects {FORMAT: \"fill\"|\"fail\"} with banner, interstitial, "
+            "rewarded or app open, found " +
+            v.dump());
+    std::vector<std::pair<AdFormat, bool>> asked;
+    for (auto& [name, answer] : v.items()) {
+        const AdFormat* format = nullptr;
+        for (auto& [n, f] : formats)
+            if (name == n) format = &f;
+        if (!format) throw ScenarioFailure("next_load: no ad format \"" + name + "\"");
+        if (!answer.is_string() || (answer != "fill" && answer != "fail"))
+            throw ScenarioFailure("next_load: " + name + " expects \"fill\" or \"fail\", found " +
+                                  answer.dump());
+        asked.push_back({*format, answer == "fill"});
+    }
+    for (auto& [format, fills] : asked) AdsSdk::of(r.engine()).forceNextLoad(format, fills);
+}
+
+// {"reward_notice": S}: a rewarded ad's reward notice comes S seconds after its closed notice
+// (before it when S is negative); null: at the end of the countdown again.
+void rewardNoticeStep(ScenarioRunner& r, const json& step) {
+    const json& v = step["reward_notice"];
+    if (!v.is_null() && !v.is_number())
+        throw ScenarioFailure("reward_notice expects seconds or null, found " + v.dump());
+    AdsSdk::of(r.engine())
+        .setRewardNoticeOffset(v.is_null() ? std::nullopt : std::optional(v.get<double>()));
+}
+
+// {"pause": true|false}: the app goes to the background or comes back, as when the window
+// loses or regains focus; one frame runs.
+void pauseStep(ScenarioRunner& r, const json& step) {
+    const json& v = step["pause"];
+    if (!v.is_boolean()) throw ScenarioFailure("pause expects true or false, found " + v.dump());
+    r.engine().setPaused(v.get<bool>());
+    r.frame();
+}
+
+// {"offline": true|false}: the network goes away or comes back.
+void offlineStep(ScenarioRunner& r, const json& step) {
+    const json& v = step["offline"];
+    if (!v.is_boolean()) throw ScenarioFailure("offline expects true or false, found " + v.dump());
+    Network::of(r.engine()).setOnline(!v.get<bool>());
+}
+
 }  // namespace
 
 void addServiceScenarioSteps(ScenarioRunner& runner) {
+    runner.addStep("next_load", nextLoadStep);
+    runner.addStep("reward_notice", rewardNoticeStep);
+    runner.addStep("pause", pauseStep);
+    runner.addStep("offline", offlineStep);
     runner.addStep("consent", consentStep, {"timeout"});
     runner.addStep("ad", adStep, {"timeout"});
     runner.addStep("review", reviewStep, {"timeout"});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <exception>
 #include <mutex>
 
@@ -96,6 +97,11 @@ struct AdsCore : std::enable_shared_from_this<AdsCore> {
     std::uint64_t nextId = 1;
     int failShows = 0;
     std::map<AdFormat, int> loads;
+    // Answers chosen for a format's next loads (true: filled), ahead of the fill rate.
+    std::map<AdFormat, std::deque<bool>> forcedLoads;
+    // Set: the reward notice comes this many seconds after the closed notice (before it when
+    // negative) instead of at the end of the countdown.
+    std::optional<double> rewardOffset;
     struct Record {
         std::uint64_t id = 0;
         std::string unitId;
@@ -117,11 +123,17 @@ struct AdsCore : std::enable_shared_from_this<AdsCore> {
     void post(std::function<void()> task) { worker->post(dice.latency(), std::move(task)); }
 
     // Locked. What a load will answer, decided when it is asked for.
-    std::optional<AdError> loadOutcomeLocked(const std::string& unitId) {
+    std::optional<AdError> loadOutcomeLocked(AdFormat format, const std::string& unitId) {
         if (!network.online())
             return AdError{AdError::kNetworkError, "sim.ads", "Network error: no connection."};
         if (unitId.empty())
             return AdError{AdError::kInvalidRequest, "sim.ads", "Invalid request: no ad unit id."};
+        if (auto& forced = forcedLoads[format]; !forced.empty()) {
+            bool fills = forced.front();
+            forced.pop_front();
+            if (!fills) return AdError{AdError::kNoFill, "sim.ads", "No fill."};
+            return std::nullopt;
+        }
         if (!dice.chance(settings.adsFill)) return AdError{AdError::kNoFill, "sim.ads", "No fill."};
         return std::nullopt;
     }
@@ -161,7 +173,7 @@ struct AdsCore : std::enable_shared_from_this<AdsCore> {
             std::lock_guard lock(mutex);
             id = nextId++;
             startLocked(format, id, unitId);
-            error = loadOutcomeLocked(unitId);
+            error = loadOutcomeLocked(format, unitId);
             config = configuration;
         }
         post([this, format, unitId, id, error, config, done = std::move(done)] {
@@ -201,7 +213,7 @@ void BannerView::loadAd(const AdRequest&) {
         std::lock_guard lock(core->mutex);
         if (destroyed_) return;
         core->startLocked(AdFormat::Banner, id_, unitId_);
-        error = core->loadOutcomeLocked(unitId_);
+        error = core->loadOutcomeLocked(AdFormat::Banner, unitId_);
     }
     AdsCore* c = core.get();
     core->post([c, self = shared_from_this(), error] {
@@ -390,8 +402,26 @@ void AdsCore::endShowing(bool earned) {
     auto ad = showing->ad;
     showing.reset();
     recordLocked(ad->format_, ad->id_, AdState::Closed);
+    if (earned && rewardOffset) {
+        // The two notices keep their order and their distance.
+        double closed = dice.latency() + std::max(0.0, -*rewardOffset);
+        double reward = dice.latency() + std::max(0.0, *rewardOffset);
+        worker->post(closed, [ad] { ad->onAdFullScreenContentClosed(); });
+        worker->post(reward, [ad] { ad->onReward_(Reward{}); });
+        return;
+    }
     post([ad] { ad->onAdFullScreenContentClosed(); });
     if (earned && settings.rewardAfterClose) post([ad] { ad->onReward_(Reward{}); });
+}
+
+void AdsSdk::forceNextLoad(AdFormat format, bool fills) {
+    std::lock_guard lock(core_->mutex);
+    core_->forcedLoads[format].push_back(fills);
+}
+
+void AdsSdk::setRewardNoticeOffset(std::optional<double> seconds) {
+    std::lock_guard lock(core_->mutex);
+    core_->rewardOffset = seconds;
 }
 
 // ---- the SDK ---------------------------------------------------------------------------------
@@ -611,7 +641,7 @@ void AdsSdk::tick(double dt) {
     st.canSkip = false;
     if (st.format == AdFormat::Rewarded && !st.rewardEarned) {
         st.rewardEarned = true;
-        if (!core_->settings.rewardAfterClose)
+        if (!core_->settings.rewardAfterClose && !core_->rewardOffset)
             core_->post([ad = showing->ad] { ad->onReward_(Reward{}); });
     }
 }

@@ -313,6 +313,12 @@ class AdsSdk {
 
     // The next show of a full-screen ad fails (tests of the failure paths).
     void failNextShow();
+    // The format's next load fills (or fails with no fill), whatever the fill rate; several
+    // calls queue up for the loads after it.
+    void forceNextLoad(AdFormat format, bool fills);
+    // A rewarded ad earned in full sends its reward notice this many seconds after its closed
+    // notice (before it when negative); nullopt: at the end of the countdown, as by default.
+    void setRewardNoticeOffset(std::optional<double> seconds);
     // Loads started so far, by format (any thread).
     int loadCount(AdFormat format) const;
 
