@@ -190,11 +190,7 @@ void AdManager::RequestBannerAd() {
     if (!sdk_) return;
     PrintStatus("Requesting Banner ad.");
     const std::string id = unitId(AdFormat::Banner);
-    std::shared_ptr<engine::BannerView> old;
-    {
-        std::lock_guard lock(adMutex_);
-        old = std::exchange(bannerView, nullptr);
-    }
+    std::shared_ptr<engine::BannerView> old = takeAd(bannerView);
     if (old) old->destroy();
     const engine::AdSize size =
         sdk_->currentOrientationAnchoredAdaptiveBannerSize(engine::AdSize::kFullWidth);
@@ -380,11 +376,7 @@ void AdManager::RequestAndLoadRewardedAd() {
     if (!sdk_) return;
     PrintStatus("Requesting Rewarded ad.");
     const std::string id = unitId(AdFormat::Rewarded);
-    std::shared_ptr<engine::RewardedAd> old;
-    {
-        std::lock_guard lock(adMutex_);
-        old = std::exchange(rewardedAd, nullptr);
-    }
+    std::shared_ptr<engine::RewardedAd> old = takeAd(rewardedAd);
     // One already shown is only forgotten: its reward may still come after its close.
     if (old && old->canShowAd()) old->destroy();
     engine::RewardedAd::load(
@@ -494,11 +486,7 @@ void AdManager::RequestAndLoadAppOpenAd() {
     if (!sdk_) return;
     PrintStatus("Requesting App Open ad.");
     const std::string id = unitId(AdFormat::AppOpen);
-    std::shared_ptr<engine::AppOpenAd> old;
-    {
-        std::lock_guard lock(adMutex_);
-        old = std::exchange(appOpenAd, nullptr);
-    }
+    std::shared_ptr<engine::AppOpenAd> old = takeAd(appOpenAd);
     // One already shown (the reload after its close) is only forgotten.
     if (old && old->canShowAd()) old->destroy();
     engine::AppOpenAd::load(

@@ -128,6 +128,12 @@ class AdManager : public engine::Component {
         std::mutex mutex;
         bool alive = true;
     };
+    // Empties an ad slot under the lock and hands back what it held.
+    template <class Ad>
+    std::shared_ptr<Ad> takeAd(std::shared_ptr<Ad>& slot) {
+        std::lock_guard lock(adMutex_);
+        return std::exchange(slot, nullptr);
+    }
     template <class Fn>
     auto guarded(Fn fn);
     template <class Fn>
