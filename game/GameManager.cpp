@@ -1,16 +1,19 @@
 #include "game/GameManager.h"
 
+#include "engine/anim/animator.h"
 #include "engine/assets/asset_library.h"
 #include "engine/assets/template_ref.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/screen.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/reflect/registry.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "game/AdManager.h"
 #include "game/AnalyticsManager.h"
 #include "game/CameraManager.h"
@@ -18,11 +21,14 @@
 #include "game/DebugManager.h"
 #include "game/GameCameraManager.h"
 #include "game/GiantClawManager.h"
+#include "game/ItemDataManger.h"
+#include "game/ItemManager.h"
 #include "game/LayerManager.h"
 #include "game/OperationButtonManager.h"
 #include "game/StageBoxManager.h"
 #include "game/StageInfoManager.h"
 #include "game/armManager.h"
+#include "game/particle_point.h"
 #include "game/system_language.h"
 
 namespace game {
@@ -306,11 +312,110 @@ void GameManager::GetItem(engine::SceneObject* item) {
     if (auto* coin = own<CoinManager>()) coin->CoinDialog_off();
 }
 
-void GameManager::CheckGetList() {}
+void GameManager::CheckGetList() {
+    if (getViewOn || getList.empty()) return;
+    viewMode = 0;
+    SetView();
+    engine::SceneObject* entry = getList.front().get();
+    getList.erase(getList.begin());
+    getViewOn = true;
+    ViewGetItem(entry);
+}
 
-void GameManager::GetItemViewInit() {}
+void GameManager::ViewGetItem(engine::SceneObject* item) {
+    ItemManager* got = ItemManager::findFrom(item);
+    if (!got || ItemManager::isNeverPresented(got->type)) {
+        // Nothing to show: let the next entry of the queue come up instead of stalling.
+        getViewOn = false;
+        return;
+    }
+    if (getItemsRoot) {
+        getItemsRoot->setLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+        for (int i = 0; i < getItemsRoot->childCount(); ++i) {
+            engine::SceneObject* model = getItemsRoot->child(i);
+            if (auto* shown = model->getComponent<ItemManager>())
+                model->setActive(shown->type == got->type);
+        }
+        if (auto* anim = getItemsRoot->getComponent<engine::Animator>())
+            anim->play("gameSene@getItem_anime");
+    }
+    ItemDataManger::AddItem(got->type);
+    SetMainButtonEnable(false);
+    if (getRoot) getRoot->setActive(true);
+    SetGetParticle(got, getParticle);
+    getItem = item;
+    PlaySE(SE_get);
+    std::string name(ItemManager::typeName(got->type));
+    if (auto* giant = own<GiantClawManager>(); giant && giant->useGiantClaw) name += "_GIANT_CLAW";
+    AnalyticsManager::OnLogOutGetItemInfo(name);
+    itemGetFlag = true;
+    if (getItemName) getItemName->text = ItemDataManger().GetName(got->type, IsJapanese() ? 0 : 1);
+    if (getInfoView) getInfoView->setActive(true);
+}
 
-void GameManager::ItemReset() {}
+void GameManager::SetGetParticle(ItemManager* itemMng, const engine::TemplateAsset* setParticle) {
+    if (!itemMng || !setParticle) return;
+    if (engine::SceneObject* point = findParticlePoint(itemMng->object()))
+        engine::AssetLibrary::of(engine()).instantiate(*setParticle, point->scene(), point);
+}
+
+void GameManager::GetItemViewInit() {
+    if (!getItemsRoot) return;
+    for (int i = 0; i < getItemsRoot->childCount(); ++i)
+        // The display models wait inactive until their kind is got: reach them all the same.
+        for (auto* body : getItemsRoot->child(i)->getComponentsInChildren<engine::RigidBody>(true))
+            body->isKinematic = true;
+}
+
+void GameManager::EndGetInfo() {
+    if (getRoot) getRoot->setActive(false);
+    if (getInfoView) getInfoView->setActive(false);
+    if (engine::SceneObject* item = getItem.get()) {
+        if (ItemManager* got = ItemManager::findFrom(item)) got->erase();
+        if (item->parent())
+            if (auto* outer = item->parent()->getComponent<ItemManager>()) outer->erase();
+    }
+    if (GetRestItems() == 0) {
+        // The stage is cleared: nothing more is presented in this visit.
+        ViewClearLogo();
+        return;
+    }
+    getViewOn = false;
+    if (auto* coin = own<CoinManager>()) coin->GetItem_addCoin();
+    SetMainButtonEnable(true);
+}
+
+int GameManager::GetRestItems() {
+    if (!itemRoot) return 0;
+    int rest = 0;
+    for (auto* item : itemRoot->getComponentsInChildren<ItemManager>())
+        if (item->getType == ItemManager::ITEM_GET_TYPE::GET_OBJECT) ++rest;
+    return rest;
+}
+
+void GameManager::ViewClearLogo() {
+    SetMainButtonEnable(false);
+    if (clearLogo_Canvas) clearLogo_Canvas->setActive(true);
+    if (partile_clear) partile_clear->setActive(true);
+    PlaySE(SE_stageClear);
+}
+
+void GameManager::ClearViewEnd() {
+    if (clearLogo_Canvas) clearLogo_Canvas->setActive(false);
+    if (partile_clear) partile_clear->setActive(false);
+    coinGet_wait_flag = true;
+    if (auto* coin = own<CoinManager>()) coin->StageClear_addCoin();
+}
+
+void GameManager::ItemReset() {
+    if (armRoot)
+        if (auto* arm = armRoot->getComponent<armManager>()) arm->ResetArm();
+    if (!itemRoot) return;
+    for (auto* item : itemRoot->getComponentsInChildren<ItemManager>()) {
+        item->Rest();
+        SetGetParticle(item, resetParticle);
+    }
+}
 
 SystemLanguage GameManager::GetLang() {
     if (DebugManager::DEBUG_FORCE_ENGLISH) return SystemLanguage::English;
@@ -358,6 +463,8 @@ void GameManager::registerType(engine::Registry& r) {
         .setting<&GameManager::viewRect_bottomLeft>()
         .setting<&GameManager::resetParticle>()
         .setting<&GameManager::adBackRoot>()
+        .setting<&GameManager::getInfoView>()
+        .setting<&GameManager::getItemName>()
         .state<&GameManager::viewMode>()
         .state<&GameManager::getViewOn>()
         .state<&GameManager::coinGet_wait_flag>()
@@ -386,6 +493,13 @@ void GameManager::registerType(engine::Registry& r) {
         .method<&GameManager::Finish_AddCoin>()
         .method<&GameManager::SetSkipOpenAd>()
         .method<&GameManager::ItemReset>()
+        .method<&GameManager::GetItem>()
+        .method<&GameManager::CheckGetList>()
+        .method<&GameManager::EndGetInfo>()
+        .method<&GameManager::GetRestItems>()
+        .method<&GameManager::ViewClearLogo>()
+        .method<&GameManager::ClearViewEnd>()
+        .method<&GameManager::GetItemViewInit>()
         .staticField("gameMode", &gameMode)
         .staticField("stageNo", &stageNo)
         .staticField("lifeCount", &lifeCount)

@@ -17,6 +17,7 @@ class SceneObject;
 class Camera;
 class AudioSource;
 class AudioClip;
+class Text;
 struct TemplateAsset;
 }  // namespace engine
 
@@ -26,6 +27,7 @@ class OperationButtonManager;
 class LayerManager;
 class StageBoxManager;
 class armManager;
+class ItemManager;
 
 // The display language as the platform reports it; the game only asks "Japanese or not".
 CLAW_ENUM(SystemLanguage, Unknown = 0, English, Japanese, French, German, Chinese, Korean, Other);
@@ -86,6 +88,9 @@ class GameManager : public engine::Component {
     engine::Ref<engine::SceneObject> viewRect_bottomLeft;
     const engine::TemplateAsset* resetParticle = nullptr;
     engine::Ref<engine::SceneObject> adBackRoot;
+    // The caption of a presentation: shown with getRoot, it names the got prize.
+    engine::Ref<engine::SceneObject> getInfoView;
+    engine::Ref<engine::Text> getItemName;
 
     // State.
     int viewMode = 0;
@@ -132,11 +137,16 @@ class GameManager : public engine::Component {
     void Finish_AddCoin();
     void SetSkipOpenAd(bool setVal);
 
-    // The prize path from the chute to the stage clear comes with prize capture; these are its
-    // entry points that the scene already calls.
+    // The prize path from the chute to the stage clear.
     void GetItem(engine::SceneObject* item);
     void CheckGetList();
+    void ViewGetItem(engine::SceneObject* item);
+    void SetGetParticle(ItemManager* itemMng, const engine::TemplateAsset* setParticle);
     void GetItemViewInit();
+    void EndGetInfo();
+    int GetRestItems();
+    void ViewClearLogo();
+    void ClearViewEnd();
     void ItemReset();
 
     static SystemLanguage GetLang();

@@ -1,6 +1,6 @@
 #pragma once
-// A prize, or another loose object of a stage. Its kinds are listed here; what it does when it
-// is got or put back comes with prize capture.
+// A prize, or another loose object of a stage. It remembers the pose every part was built in,
+// so the reset control, the reset volume and the stage's devices can put it back there.
 #include <string_view>
 
 #include "engine/core/component.h"
@@ -32,8 +32,21 @@ class ItemManager : public engine::Component {
     ITEM_TYPE type = ITEM_TYPE::PIG;
     ITEM_GET_TYPE getType = ITEM_GET_TYPE::GET_OBJECT;
 
+    void onCreate() override;
+
+    // Got: the prize stays where it entered the chute until it is removed.
+    void OnGet();
+    // Removed from the stage (deactivated, not destroyed).
+    void erase();
+    // Stopped and every part put back at the pose the stage was built in.
+    void Rest();
+
     // The member name of a kind ("PENGIN"), or "" for a value outside the enumeration.
     static std::string_view typeName(ITEM_TYPE t) { return engine::enumName(t); }
+    // Kinds that are never presented nor counted (balls, baskets, cannon shots, lids).
+    static bool isNeverPresented(ITEM_TYPE t);
+    // The ItemManager on an object or its nearest ancestor that has one.
+    static ItemManager* findFrom(const engine::SceneObject* o);
 
     static void registerType(engine::Registry& r);
 };

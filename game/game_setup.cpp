@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "game/DataManager.h"
 #include "game/GameManager.h"
+#include "game/ItemDataManger.h"
 #include "game/app_scenario_steps.h"
 #include "game/claw_scenario_steps.h"
 #include "game/game_buttons.h"
@@ -50,6 +52,11 @@ engine::GameSetup makeGameSetup() {
     };
     setup.gameFlags["stage"] = true;
     setup.configure = [](engine::Engine&, const engine::AppOptions& options) {
+        // The menu loads the stored data as it starts; a run that jumps past it loads it here.
+        if (!options.scene.empty() && options.scene != "MenuScene") {
+            DataManager::LoadData();
+            ItemDataManger::Init();
+        }
         auto it = options.flags.find("stage");
         if (it == options.flags.end()) return;
         const auto choice = parseStageFlag(it->second);

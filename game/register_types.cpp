@@ -7,6 +7,7 @@
 #include "game/AppEndingManager.h"
 #include "game/ArmPipeManager.h"
 #include "game/CameraManager.h"
+#include "game/ClearLogoManager.h"
 #include "game/CoinManager.h"
 #include "game/DataManager.h"
 #include "game/DebugManager.h"
@@ -14,9 +15,11 @@
 #include "game/GameFadeManager.h"
 #include "game/GameKeyInput.h"
 #include "game/GameManager.h"
+#include "game/GetInfoManager.h"
 #include "game/GiantClawManager.h"
 #include "game/ItemDataManger.h"
 #include "game/ItemManager.h"
+#include "game/ItemRestHelper.h"
 #include "game/LayerFadeManager.h"
 #include "game/LayerManager.h"
 #include "game/LocalaizeImageManager.h"
@@ -30,6 +33,9 @@
 #include "game/armBodyManager.h"
 #include "game/armHandManager.h"
 #include "game/armManager.h"
+#include "game/catchSenserManager.h"
+#include "game/objManager.h"
+#include "game/resetSenserManager.h"
 
 namespace game {
 
@@ -39,6 +45,12 @@ void registerGameTypes() {
     StageShortcut::registerType(r);
     DebugManager::registerType(r);
     ItemManager::registerType(r);
+    ItemRestHelper::registerType(r);
+    catchSenserManager::registerType(r);
+    resetSenserManager::registerType(r);
+    GetInfoManager::registerType(r);
+    ClearLogoManager::registerType(r);
+    objManager::registerType(r);
     ItemDataManger::registerType(r);
     DataManager::registerType(r);
     AgeConfirmManager::registerType(r);

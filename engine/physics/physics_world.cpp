@@ -388,9 +388,12 @@ void PhysicsWorld::rebuildBody(BodyRec& rec) {
     } else if (rb.autoCenterOfMass) {
         auto raw = makeCompound(btTransform::getIdentity());
         std::vector<btScalar> masses(n);
+        // Spread the body's own mass even when kinematic: with none the principal axes come out
+        // NaN, and the centre must not move when the body switches between the two.
+        const float spread = std::max(rb.mass, 1e-4f);
         for (std::size_t i = 0; i < n; ++i)
             masses[i] =
-                totalVolume > 0 ? mass * rec.built[i].volume / totalVolume : mass / float(n);
+                totalVolume > 0 ? spread * rec.built[i].volume / totalVolume : spread / float(n);
         btTransform principal;
         btVector3 principalInertia;
         raw->calculatePrincipalAxisTransform(masses.data(), principal, principalInertia);

@@ -84,7 +84,10 @@ void ParticleEffect::simulate(float dt) {
         p.rotation += p.spin * dt;
     }
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
-    if (!emitting_) return;
+    if (!emitting_) {
+        if (destroyWhenDone && particles_.empty()) object().destroy();
+        return;
+    }
     emitTime_ += dt;
     if (rate > 0) {
         emitCarry_ += rate * dt;
@@ -122,6 +125,7 @@ glm::vec3 ParticleEffect::worldPosition(const Particle& p) const {
 void ParticleEffect::registerType(Registry& r) {
     r.add<ParticleEffect>("ParticleEffect")
         .setting<&ParticleEffect::burst>()
+        .setting<&ParticleEffect::destroyWhenDone>()
         .setting<&ParticleEffect::rate>()
         .setting<&ParticleEffect::duration>()
         .setting<&ParticleEffect::loop>()

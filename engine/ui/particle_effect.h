@@ -49,6 +49,8 @@ class ParticleEffect : public Component {
     bool playOnEnable = true;
     bool worldSpace = true;
     int maxParticles = 1000;
+    // A one-shot effect spawned from a template removes its object once its last particle is gone.
+    bool destroyWhenDone = false;
 
     void play();
     void stop();  // stops emitting; live particles finish
