@@ -325,7 +325,9 @@ void GameManager::CheckGetList() {
 void GameManager::ViewGetItem(engine::SceneObject* item) {
     ItemManager* got = ItemManager::findFrom(item);
     if (!got || ItemManager::isNeverPresented(got->type)) {
-        // Nothing to show: let the next entry of the queue come up instead of stalling.
+        // Nothing to show: let the next entry of the queue come up instead of stalling, and
+        // take away what would otherwise stay frozen in the chute's mouth.
+        if (got) got->erase();
         getViewOn = false;
         return;
     }

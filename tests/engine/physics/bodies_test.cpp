@@ -245,6 +245,34 @@ TEST_F(PhysicsTest, KinematicSwitchHoldsAndReleasesABody) {
     EXPECT_NEAR(b->position().y, 0.5f, 0.03f);
 }
 
+TEST_F(PhysicsTest, ACompoundBodyHeldKinematicStaysWhereItIs) {
+    // Two parts of unequal size: the centre of mass lies off the object's origin. Made
+    // kinematic from the start, or switched once it rests, the object must not move.
+    for (bool fromStart : {true, false}) {
+        SCOPED_TRACE(fromStart);
+        scene = &engine.resetScene("Held");
+        floor();
+        SceneObject* prize = object("Prize", {1, 0.5f, 2});
+        prize->setEulerAngles({0, 30, 0});
+        auto* rb = prize->addComponent<RigidBody>();
+        rb->isKinematic = fromStart;
+        box("Body", {1, 0.5f, 2}, {1, 1, 1}, 0, prize);
+        object("Head", {1.2f, 1.4f, 2}, prize)->addComponent<SphereCollider>()->radius = 0.45f;
+        if (!fromStart) {
+            seconds(1);
+            rb->isKinematic = true;
+        }
+        ticks(1);
+        const glm::vec3 held = prize->position();
+        seconds(1);
+        EXPECT_TRUE(std::isfinite(prize->position().x));
+        EXPECT_LT(glm::distance(prize->position(), held), 1e-5f);
+        if (fromStart) {
+            EXPECT_LT(glm::distance(held, glm::vec3(1, 0.5f, 2)), 1e-5f);
+        }
+    }
+}
+
 TEST_F(PhysicsTest, ContinuousCollisionStopsASmallFastBall) {
     struct Case {
         float ccd;
