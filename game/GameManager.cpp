@@ -505,6 +505,8 @@ void GameManager::registerType(engine::Registry& r) {
         .staticField("gameMode", &gameMode)
         .staticField("stageNo", &stageNo)
         .staticField("lifeCount", &lifeCount)
+        // Stored as "LIFE_LIMIT", beside "LIFE_COUNT".
+        .staticField("lifeRecoveryTime", &lifeRecoveryTime)
         .staticField("soundFlg", &soundFlg)
         .staticField("reviewLateCount", &reviewLateCount)
         .staticMethod<&GameManager::GetLang>()

@@ -18,6 +18,7 @@ class GiantClawManager : public engine::Component {
     void setButtonActive(bool /*set*/) {}
     void setButtonInteractable(bool /*set*/) {}
     void finishArmWork() {}
+    void ChangeGiantClawButton() {}
 
     static void registerType(engine::Registry& r);
 };

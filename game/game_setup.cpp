@@ -53,10 +53,10 @@ engine::GameSetup makeGameSetup() {
     setup.gameFlags["stage"] = true;
     setup.configure = [](engine::Engine&, const engine::AppOptions& options) {
         // The menu loads the stored data as it starts; a run that jumps past it loads it here.
-        if (!options.scene.empty() && options.scene != "MenuScene") {
-            DataManager::LoadData();
-            ItemDataManger::Init();
-        }
+        // The stored data is read in every run: a wallet left unread (empty) would be refilled by
+        // the game scene and saved over the stored one. The menu reading it again is harmless.
+        DataManager::LoadData();
+        if (!options.scene.empty() && options.scene != "MenuScene") ItemDataManger::Init();
         auto it = options.flags.find("stage");
         if (it == options.flags.end()) return;
         const auto choice = parseStageFlag(it->second);

@@ -8,6 +8,7 @@
 #include "game/ArmPipeManager.h"
 #include "game/CameraManager.h"
 #include "game/ClearLogoManager.h"
+#include "game/CoinAnimeManager.h"
 #include "game/CoinManager.h"
 #include "game/DataManager.h"
 #include "game/DebugManager.h"
@@ -72,6 +73,7 @@ void registerGameTypes() {
     LocalaizeImageManager::registerType(r);
     MenuManager::registerType(r);
     CoinManager::registerType(r);
+    CoinAnimeManager::registerType(r);
     GiantClawManager::registerType(r);
     GameKeyInput::registerType(r);
     AdManager::registerType(r);
