@@ -65,8 +65,7 @@ void CoinManager::onStart() {
 void CoinManager::Coin_Decliment() {
     const int before = GameManager::lifeCount;
     GameManager::lifeCount -= 1;
-    if (before == 1)
-        GameManager::lifeRecoveryTime = now().addSeconds(TIME_LIMIT_FOR_COIN * 60.0);
+    if (before == 1) GameManager::lifeRecoveryTime = now().addSeconds(TIME_LIMIT_FOR_COIN * 60.0);
     ViewCoinCount();
     DataManager::SaveCoinInfo();
 }
@@ -229,6 +228,8 @@ void CoinManager::checkReWordEnable() {
 }
 
 void CoinManager::EndAddCoinAnime() {
+    // Only the animation this wallet started adds a coin: a stray end gives nothing away.
+    if (coin_work_status != COIN_MNG_STAT::COIN_ADD_CONTINUE) return;
     GameManager::lifeCount += 1;
     plusCoin += 1;
     DataManager::SaveCoinInfo();

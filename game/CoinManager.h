@@ -28,13 +28,13 @@ class MenuManager;
 
 class CoinManager : public engine::Component {
   public:
-    CLAW_NESTED_ENUM(COIN_MNG_STAT, COIN_INIT = 0, COIN_FULL = 1, COIN_WAIT = 2,
-                     COIN_TIME_COME = 3, COIN_AD_VIDE_ON = 4, COIN_AD_VIDE_CANCEL = 5,
-                     COIN_ADD = 6, COIN_ADD_CONTINUE = 7, COIN_ADD_END = 8);
+    CLAW_NESTED_ENUM(COIN_MNG_STAT, COIN_INIT = 0, COIN_FULL = 1, COIN_WAIT = 2, COIN_TIME_COME = 3,
+                     COIN_AD_VIDE_ON = 4, COIN_AD_VIDE_CANCEL = 5, COIN_ADD = 6,
+                     COIN_ADD_CONTINUE = 7, COIN_ADD_END = 8);
 
     static inline int ADD_COIN_TIME_LIMIT = 10;
     static inline int ADD_COIN_AD_VIDE_WATCH = 30;
-    static inline int TIME_LIMIT_FOR_COIN = 10;  // minutes
+    static inline int TIME_LIMIT_FOR_COIN = 10;      // minutes
     static inline int COIN_ADD_INFO_ANIME_TIME = 3;  // seconds
     static inline int COIN_START_COUNT = 10;
     static inline int ADD_COIN_ITEM_CATCH = 3;
