@@ -52,7 +52,6 @@ engine::GameSetup makeGameSetup() {
     };
     setup.gameFlags["stage"] = true;
     setup.configure = [](engine::Engine&, const engine::AppOptions& options) {
-        // The menu loads the stored data as it starts; a run that jumps past it loads it here.
         // The stored data is read in every run: a wallet left unread (empty) would be refilled by
         // the game scene and saved over the stored one. The menu reading it again is harmless.
         DataManager::LoadData();
