@@ -1,5 +1,6 @@
-// Claw feel: the share of aimed plays on free stage 0 that leave the aimed prize in the chute.
-// Each play starts from a fresh "GameScene"; the seed scatters the aim like a player's hand.
+// Claw feel: the share of aimed plays on free stage 0 that leave the aimed prize in the chute,
+// with the normal hands and with the giant hands fitted before each play. Each play starts from
+// a fresh "GameScene"; the seed scatters the aim like a player's hand.
 #include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -16,6 +17,7 @@
 #include "figures.h"
 #include "game/GameManager.h"
 #include "game/MenuManager.h"
+#include "game/armManager.h"
 #include "game/claw_scenario_steps.h"
 #include "game/game_setup.h"
 #include "game/register_types.h"
@@ -41,7 +43,7 @@ struct PlayResult {
     double seconds = 0;
 };
 
-PlayResult playOnce(int seed, int prizeIndex) {
+PlayResult playOnce(int seed, int prizeIndex, bool giantHands) {
     engine::AppOptions options;
     options.headless = true;
     options.config.headless = true;
@@ -66,6 +68,10 @@ PlayResult playOnce(int seed, int prizeIndex) {
     engine::SceneObject* items = stage->child(0);
     if (prizeIndex >= items->childCount()) return r;
     engine::SceneObject* prize = items->child(prizeIndex);
+    if (giantHands) {
+        auto* arm = e.findFirst<game::armManager>();
+        if (!arm || !arm->ChangeGiantClaw()) return r;
+    }
 
     std::mt19937 aimRng(std::uint32_t(seed * 977 + prizeIndex));
     std::uniform_real_distribution<float> scatter(-kAimScatter, kAimScatter);
@@ -82,6 +88,30 @@ PlayResult playOnce(int seed, int prizeIndex) {
     return r;
 }
 
+struct CaptureFigures {
+    int plays = 0;
+    int captured = 0;
+    double seconds = 0;
+    double rate() const { return plays > 0 ? double(captured) / plays : 0.0; }
+};
+
+// The same seeds and prizes for either hands, so the two rates compare like with like.
+CaptureFigures playAll(bool giantHands) {
+    CaptureFigures f;
+    for (int seed = 1; seed <= kSeeds; ++seed) {
+        for (int prize = 0; prize < 6; ++prize) {
+            PlayResult r = playOnce(seed, prize, giantHands);
+            if (!r.ran) continue;
+            ++f.plays;
+            f.captured += r.captured ? 1 : 0;
+            f.seconds += r.seconds;
+            std::printf("%s seed %d prize %d: %s\n", giantHands ? "giant" : "normal", seed, prize,
+                        r.captured ? "got" : "missed");
+        }
+    }
+    return f;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,22 +119,13 @@ int main(int argc, char** argv) {
     engine::registerEngineTypes(engine::Registry::get());
     game::registerGameTypes();
 
-    int plays = 0, captured = 0;
-    double seconds = 0;
-    for (int seed = 1; seed <= kSeeds; ++seed) {
-        for (int prize = 0; prize < 6; ++prize) {
-            PlayResult r = playOnce(seed, prize);
-            if (!r.ran) continue;
-            ++plays;
-            captured += r.captured ? 1 : 0;
-            seconds += r.seconds;
-            std::printf("seed %d prize %d: %s\n", seed, prize, r.captured ? "got" : "missed");
-        }
+    const CaptureFigures normal = playAll(false);
+    const CaptureFigures giant = playAll(true);
+    if (normal.plays > 0) {
+        bench::report("claw_capture_rate_free0", normal.rate(), "share");
+        bench::report("claw_play_seconds_free0", normal.seconds / normal.plays, "s");
     }
-    if (plays > 0) {
-        bench::report("claw_capture_rate_free0", double(captured) / plays, "share");
-        bench::report("claw_play_seconds_free0", seconds / plays, "s");
-    }
+    if (giant.plays > 0) bench::report("giant_claw_capture_rate_free0", giant.rate(), "share");
     bench::writeFigures();
-    return plays > 0 ? 0 : 1;
+    return normal.plays > 0 && giant.plays > 0 ? 0 : 1;
 }
