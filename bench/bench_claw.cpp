@@ -1,4 +1,4 @@
-// Claw feel: the share of aimed plays on free stage 0 that leave the aimed prize in the chute,
+// Claw feel: the share of aimed plays on free stage 0 in which the game presents a got prize,
 // with the normal hands and with the giant hands fitted before each play. Each play starts from
 // a fresh "GameScene"; the seed scatters the aim like a player's hand.
 #include <cstdio>
@@ -27,16 +27,6 @@ namespace {
 constexpr int kSeeds = 5;
 constexpr float kAimScatter = 0.35f;
 
-// Whether a world point lies inside a box collider's volume (no rotation in the cabinet).
-bool inside(const engine::SceneObject& volume, glm::vec3 p) {
-    auto* box = volume.getComponent<engine::BoxCollider>();
-    if (!box) return false;
-    const glm::vec3 local = volume.inverseTransformPoint(p) - box->center;
-    const glm::vec3 half = box->size * 0.5f;
-    return std::abs(local.x) <= half.x && std::abs(local.y) <= half.y &&
-           std::abs(local.z) <= half.z;
-}
-
 struct PlayResult {
     bool ran = false;
     bool captured = false;
@@ -63,8 +53,8 @@ PlayResult playOnce(int seed, int prizeIndex, bool giantHands) {
 
     PlayResult r;
     engine::SceneObject* stage = e.scene().find("/ItemRoot");
-    engine::SceneObject* chute = e.scene().find("/Cabinet/PrizeChute/Sensor");
-    if (!stage || stage->childCount() == 0 || !chute) return r;
+    auto* game = e.findFirst<game::GameManager>();
+    if (!stage || stage->childCount() == 0 || !game) return r;
     engine::SceneObject* items = stage->child(0);
     if (prizeIndex >= items->childCount()) return r;
     engine::SceneObject* prize = items->child(prizeIndex);
@@ -84,7 +74,13 @@ PlayResult playOnce(int seed, int prizeIndex, bool giantHands) {
     r.ran = run.run(script, message) == 0;
     if (!r.ran) std::fprintf(stderr, "seed %d prize %d: %s\n", seed, prizeIndex, message.c_str());
     r.seconds = e.time().gameTime() - start;
-    r.captured = prize->destroyed() || inside(*chute, prize->position());
+    // A capture is a prize the game presented (any prize: a play may win another than it aimed
+    // at); a presentation still running when the play ends is let finish.
+    nlohmann::json finish = {
+        {"steps",
+         {{{"until", {{"get", "GameManager.getViewOn"}, {"equals", false}}}, {"timeout", 10}}}}};
+    run.run(finish, message);
+    r.captured = game->itemGetFlag;
     return r;
 }
 
