@@ -67,10 +67,21 @@ TEST_F(PrizeScene, TwoPrizesOfOnePlayAreShownInTurnAndTheLastClearsTheStage) {
     EXPECT_EQ(gotReports(), (std::vector<std::string>{"PIG", "CAT"}));
     EXPECT_EQ(stored("Cat_COUNT"), 1);
 
-    // The logo's animation ends: the clear award runs and nothing more is presented.
+    // The logo's animation ends: the clear award of 5 coins follows the pig's 3, nothing more
+    // is presented, and when its dialog closes the stage reports its end and goes home.
     ASSERT_TRUE(runUntil([&] { return !object("/UI/ClearLogo")->activeSelf(); }, 5));
     EXPECT_FALSE(object("/UI/ClearConfetti")->activeSelf());
     EXPECT_TRUE(gm->getViewOn);
+    const char* const counter = "/UI/ReDialog/SafeArea/Panel/CoinGetInfoArea/Counter/GetCoinCounts";
+    ASSERT_TRUE(runUntil([&] { return text(counter) == "+5"; }, 5));
+    EXPECT_EQ(stored("LIFE_COUNT"), 18);
+    EXPECT_EQ(text("/UI/Main/SafeArea/Top/Coins/Count"), "18");
+    ASSERT_TRUE(runUntil([&] { return e().scene().name() == "MenuScene"; }, 8));
+    std::vector<std::string> ends;
+    for (const auto& ev : engine::AnalyticsSdk::of(e()).events())
+        if (ev.name == "earn_virtual_currency") ends.push_back(ev.params.dump());
+    EXPECT_EQ(ends,
+              std::vector<std::string>{R"({"virtual_currency_name":"test_stage_get","value":0})"});
 }
 
 TEST_F(PrizeScene, AnObjectThatIsNoPrizeIsRemovedSilently) {

@@ -70,12 +70,18 @@ class PrizeScene : public ::testing::Test {
     void start(const std::string& stageJson, gametest::AssetFiles more = {}) {
         more["templates/test/stage.json"] = stageJson;
         more["templates/test/Ball.json"] = kBall;
-        scene_ = std::make_unique<gametest::JsonScene>(sceneText(), std::move(more));
+        // A clock that moves with the frames: the coin dialog times itself by the clock.
+        engine::EngineConfig config;
+        config.headless = true;
+        config.clockStart = engine::DateTime::fromCivil(2026, 6, 1, 12, 0, 0);
+        scene_ = std::make_unique<gametest::JsonScene>(sceneText(), std::move(more), config);
         engine::AppOptions options;
         options.headless = true;
-        options.config.headless = true;
+        options.config = config;
         options.services.consent = engine::ConsentMode::Granted;
         options.services.adsLatency = 0.05;
+        // No ads: the way home goes straight to the menu, with no interstitial to close.
+        options.services.adsFill = 0;
         engine::installModules(e(), options, game::makeGameSetup());
         game::ItemDataManger::Init();
         scene_->load();
