@@ -1,5 +1,5 @@
 // Real plays on the device stages: the game scene with its stage, the claw aimed by the
-// scenario runner's play_at step, and the prize seen in the chute afterwards.
+// scenario runner's play_at step, and the prize got through the chute afterwards.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +14,7 @@
 #include "engine/harness/scenario.h"
 #include "engine/physics/physics_module.h"
 #include "game/GameManager.h"
+#include "game/ItemManager.h"
 #include "game/MenuManager.h"
 #include "game/claw_scenario_steps.h"
 #include "game/game_setup.h"
@@ -28,15 +29,9 @@ struct Play {
     bool got;
 };
 
-// Down the chute's well: below the floor and inside the chute's corner of the cabinet (a prize's
-// origin is at its base, which may poke past the well's sides when it lies on them).
-bool inChute(glm::vec3 p) {
-    return p.y < -1.0f && p.x < 26.0f && p.z < 0.0f;
-}
-
 class StagePlay : public ::testing::TestWithParam<Play> {};
 
-TEST_P(StagePlay, ThePrizeEndsInTheChute) {
+TEST_P(StagePlay, ThePrizeIsGotThroughTheChute) {
     const Play& play = GetParam();
     gametest::registerTypesOnce();
     engine::AppOptions options;
@@ -65,7 +60,9 @@ TEST_P(StagePlay, ThePrizeEndsInTheChute) {
     const nlohmann::json script = nlohmann::json::parse(R"({"steps": [{"seconds": 1.5}, )" +
                                                         play.steps + R"(, {"seconds": 3}]})");
     ASSERT_EQ(run.run(script, message), 0) << message;
-    const bool got = !prize || inChute(prize->position());
+    // Got: the chute's sensor took it (it is then presented and taken off the stage).
+    auto* item = prize ? prize->getComponent<game::ItemManager>() : nullptr;
+    const bool got = !prize || (item && item->getflg);
     EXPECT_EQ(got, play.got) << "free " << play.stage << ": " << play.prize << " at "
                              << (prize ? prize->position().x : 0) << ", "
                              << (prize ? prize->position().y : 0) << ", "
