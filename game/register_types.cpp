@@ -6,18 +6,22 @@
 #include "game/AnalyticsManager.h"
 #include "game/AppEndingManager.h"
 #include "game/ArmPipeManager.h"
+#include "game/BallMaker.h"
+#include "game/ButtonManager.h"
 #include "game/CameraManager.h"
 #include "game/ClearLogoManager.h"
 #include "game/CoinAnimeManager.h"
 #include "game/CoinManager.h"
 #include "game/DataManager.h"
 #include "game/DebugManager.h"
+#include "game/ElevatorManager.h"
 #include "game/GameCameraManager.h"
 #include "game/GameFadeManager.h"
 #include "game/GameKeyInput.h"
 #include "game/GameManager.h"
 #include "game/GetInfoManager.h"
 #include "game/GiantClawManager.h"
+#include "game/ItemBoxCatchManager.h"
 #include "game/ItemDataManger.h"
 #include "game/ItemManager.h"
 #include "game/ItemRestHelper.h"
@@ -27,16 +31,21 @@
 #include "game/LocalaizeTextManager.h"
 #include "game/MenuManager.h"
 #include "game/OperationButtonManager.h"
+#include "game/PoleManager.h"
 #include "game/SafeAreaPadding.h"
+#include "game/ShotManager.h"
 #include "game/StageBoxManager.h"
 #include "game/StageInfoManager.h"
 #include "game/StageShortcut.h"
+#include "game/WarpManager.h"
 #include "game/armBodyManager.h"
 #include "game/armHandManager.h"
 #include "game/armManager.h"
+#include "game/caseManger.h"
 #include "game/catchSenserManager.h"
 #include "game/objManager.h"
 #include "game/resetSenserManager.h"
+#include "game/roteTableManager.h"
 
 namespace game {
 
@@ -79,6 +88,15 @@ void registerGameTypes() {
     AdManager::registerType(r);
     AnalyticsManager::registerType(r);
     AppEndingManager::registerType(r);
+    ElevatorManager::registerType(r);
+    WarpManager::registerType(r);
+    roteTableManager::registerType(r);
+    PoleManager::registerType(r);
+    ButtonManager::registerType(r);
+    ShotManager::registerType(r);
+    caseManger::registerType(r);
+    ItemBoxCatchManager::registerType(r);
+    BallMaker::registerType(r);
 }
 
 }  // namespace game
