@@ -4,6 +4,7 @@
 #include "game/AdManager.h"
 #include "game/AgeConfirmManager.h"
 #include "game/AnalyticsManager.h"
+#include "game/AnimalShower.h"
 #include "game/AppEndingManager.h"
 #include "game/ArmPipeManager.h"
 #include "game/CameraManager.h"
@@ -18,6 +19,7 @@
 #include "game/GameManager.h"
 #include "game/GetInfoManager.h"
 #include "game/GiantClawManager.h"
+#include "game/ImageCopy.h"
 #include "game/ItemDataManger.h"
 #include "game/ItemManager.h"
 #include "game/ItemRestHelper.h"
@@ -30,11 +32,12 @@
 #include "game/SafeAreaPadding.h"
 #include "game/StageBoxManager.h"
 #include "game/StageInfoManager.h"
-#include "game/StageShortcut.h"
+#include "game/StageSelectManager.h"
 #include "game/armBodyManager.h"
 #include "game/armHandManager.h"
 #include "game/armManager.h"
 #include "game/catchSenserManager.h"
+#include "game/menuCatchObjeManager.h"
 #include "game/objManager.h"
 #include "game/resetSenserManager.h"
 
@@ -43,7 +46,6 @@ namespace game {
 void registerGameTypes() {
     [[maybe_unused]] auto& r = engine::Registry::get();
     // Each game class registers itself here: ClassName::registerType(r);
-    StageShortcut::registerType(r);
     DebugManager::registerType(r);
     ItemManager::registerType(r);
     ItemRestHelper::registerType(r);
@@ -79,6 +81,10 @@ void registerGameTypes() {
     AdManager::registerType(r);
     AnalyticsManager::registerType(r);
     AppEndingManager::registerType(r);
+    StageSelectManager::registerType(r);
+    ImageCopy::registerType(r);
+    AnimalShower::registerType(r);
+    menuCatchObjeManager::registerType(r);
 }
 
 }  // namespace game
