@@ -35,6 +35,15 @@ bool stageNewView(const engine::TemplateAsset& stage) {
     return false;
 }
 
+// T components in the panel's own active part (the list may still be hidden while it is
+// built), in hierarchy order.
+template <class T>
+void collectActive(engine::SceneObject& o, std::vector<T*>& out) {
+    if (!o.activeSelf()) return;
+    for (T* t : o.getComponents<T>()) out.push_back(t);
+    for (int i = 0; i < o.childCount(); ++i) collectActive(*o.child(i), out);
+}
+
 }  // namespace
 
 void StageSelectManager::onCreate() {
@@ -72,24 +81,30 @@ void StageSelectManager::initMenu() {
     if (!listObj || !listRoot) return;
     const bool challenge = GameManager::gameMode == Mode::CHALLENGE_STAGE;
     const int count = challenge ? MenuManager::MAX_STAGE : MenuManager::MAX_FREE_STAGE;
-    const auto& images = challenge ? stageImage_challenge : stageImage_free;
+    const auto& pictures = challenge ? stageImage_challenge : stageImage_free;
     auto& assets = engine::AssetLibrary::of(engine());
     for (int i = 0; i < count; ++i) {
         engine::SceneObject* panel =
             assets.instantiate(*listObj, listRoot->scene(), listRoot.get());
         if (!panel) continue;
-        if (auto* button = panel->getComponentInChildren<engine::Button>())
-            button->onClick.subscribe(*this, [this, i] { OnClickStageSelect(i); });
+        // Numbered, so each panel has a path of its own.
+        panel->setName(panel->name() + std::to_string(i));
+        std::vector<engine::Button*> buttons;
+        collectActive(*panel, buttons);
+        if (!buttons.empty())
+            buttons.front()->onClick.subscribe(*this, [this, i] { OnClickStageSelect(i); });
         const engine::TemplateAsset* stage =
             stageTemplate(challenge ? Mode::CHALLENGE_STAGE : Mode::FREE_STAGE, i);
         const bool newMark = stage && stageNewView(*stage);
-        for (engine::Image* image : panel->getComponentsInChildren<engine::Image>()) {
+        std::vector<engine::Image*> images;
+        collectActive(*panel, images);
+        for (engine::Image* image : images) {
             if (image->object().name() == "Image_new") {
                 image->object().setActive(newMark);
             } else if (image->object().name() == "Image_stage") {
                 // A stage without a picture keeps the panel's neutral one.
-                if (std::size_t(i) < images.size() && images[std::size_t(i)])
-                    image->sprite = images[std::size_t(i)];
+                if (std::size_t(i) < pictures.size() && pictures[std::size_t(i)])
+                    image->sprite = pictures[std::size_t(i)];
             }
         }
     }
