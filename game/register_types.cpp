@@ -4,6 +4,7 @@
 #include "game/AdManager.h"
 #include "game/AgeConfirmManager.h"
 #include "game/AnalyticsManager.h"
+#include "game/AnimalShower.h"
 #include "game/AppEndingManager.h"
 #include "game/ArmPipeManager.h"
 #include "game/BallMaker.h"
@@ -21,6 +22,7 @@
 #include "game/GameManager.h"
 #include "game/GetInfoManager.h"
 #include "game/GiantClawManager.h"
+#include "game/ImageCopy.h"
 #include "game/ItemBoxCatchManager.h"
 #include "game/ItemDataManger.h"
 #include "game/ItemManager.h"
@@ -36,13 +38,14 @@
 #include "game/ShotManager.h"
 #include "game/StageBoxManager.h"
 #include "game/StageInfoManager.h"
-#include "game/StageShortcut.h"
+#include "game/StageSelectManager.h"
 #include "game/WarpManager.h"
 #include "game/armBodyManager.h"
 #include "game/armHandManager.h"
 #include "game/armManager.h"
 #include "game/caseManger.h"
 #include "game/catchSenserManager.h"
+#include "game/menuCatchObjeManager.h"
 #include "game/objManager.h"
 #include "game/resetSenserManager.h"
 #include "game/roteTableManager.h"
@@ -52,7 +55,6 @@ namespace game {
 void registerGameTypes() {
     [[maybe_unused]] auto& r = engine::Registry::get();
     // Each game class registers itself here: ClassName::registerType(r);
-    StageShortcut::registerType(r);
     DebugManager::registerType(r);
     ItemManager::registerType(r);
     ItemRestHelper::registerType(r);
@@ -97,6 +99,10 @@ void registerGameTypes() {
     caseManger::registerType(r);
     ItemBoxCatchManager::registerType(r);
     BallMaker::registerType(r);
+    StageSelectManager::registerType(r);
+    ImageCopy::registerType(r);
+    AnimalShower::registerType(r);
+    menuCatchObjeManager::registerType(r);
 }
 
 }  // namespace game

@@ -254,6 +254,8 @@ int runApp(int argc, char** argv, const GameSetup& game) {
             addAllScenarioSteps(runner, game);
             std::string message;
             status = runner.runFile(options.script, message);
+            // The game quit during the script (its exit button): the quit hooks run as in play.
+            if (engine.quitRequested()) engine.run();
             (status == 0 ? std::cout : std::cerr) << message << "\n";
             if (!options.dump.empty()) status = writeDumpFile(runner, options.dump, status, game);
         } else if (options.headless && options.frames >= 0) {

@@ -230,6 +230,9 @@ int Engine::run() {
         }
         runFrame(dt);
     }
+    // Once per run, however often run() is called after the quit.
+    if (quitDelivered_) return 0;
+    quitDelivered_ = true;
     for (Component* c : snapshot())
         if (c->created_) guardHook(*c, "onQuit", [c] { c->onQuit(); });
     return 0;

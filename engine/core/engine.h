@@ -134,7 +134,8 @@ class Engine {
 
     // Runs one frame of dt seconds. Returns false once a quit was requested.
     bool runFrame(double dt);
-    // Runs frames until quit: fixed 1/60 s headless, measured time with a window.
+    // Runs frames until quit: fixed 1/60 s headless, measured time with a window. The quit
+    // hooks run once, at the first return after the quit.
     int run();
     void requestQuit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
@@ -186,6 +187,7 @@ class Engine {
     std::vector<std::unique_ptr<EngineModule>> modules_;
     std::string pendingLoad_;
     bool quit_ = false;
+    bool quitDelivered_ = false;
     bool paused_ = false;
     std::mutex mainMutex_;
     std::vector<std::function<void()>> mainQueue_;

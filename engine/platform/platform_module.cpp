@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/render/gl_context.h"
 #include "engine/render/rgb_image.h"
+#include "engine/services/browser.h"
 
 namespace engine {
 
@@ -72,6 +73,10 @@ void PlatformModule::openWindow() {
     }
     SDL_GL_MakeCurrent(window_, context_);
     glContextCreated();
+    // Scripted runs and screenshots (a manual clock, a picture) record addresses only.
+    if (engine_ && config_.screenshot.empty() && !engine_->manualClock())
+        Browser::of(*engine_).setOpener(
+            [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
     // Screenshots do not wait for the display; play does.
     SDL_GL_SetSwapInterval(config_.vsync && config_.screenshot.empty() ? 1 : 0);
     updateDrawableSize();

@@ -6,6 +6,7 @@
 #include "engine/harness/scenario.h"
 #include "engine/services/ads_sdk.h"
 #include "engine/services/analytics_sdk.h"
+#include "engine/services/browser.h"
 #include "engine/services/consent_sdk.h"
 #include "engine/services/review_sdk.h"
 
@@ -268,6 +269,10 @@ void addServiceScenarioSteps(ScenarioRunner& runner) {
     runner.addRef("ads:", adsRef);
     runner.addRef("consent:", consentRef);
     runner.addRef("review:", reviewRef);
+    runner.addRef("browser:", [](Engine& e, const std::string& what) -> std::optional<json> {
+        if (what == "opened") return json(Browser::of(e).opened());
+        return std::nullopt;
+    });
     runner.addRef("network:", [](Engine& e, const std::string& what) -> std::optional<json> {
         if (what == "online") return json(Network::of(e).online());
         return std::nullopt;

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/harness/scenario.h"
@@ -176,6 +177,19 @@ void addUiScenarioSteps(ScenarioRunner& runner) {
         if (!t) t = o->getComponentInChildren<Text>(true);
         if (!t) return std::nullopt;
         return json(t->text);
+    });
+    // Whether the object at PATH is shown (active with all its ancestors).
+    runner.addRef("active:", [](Engine& e, const std::string& path) -> std::optional<json> {
+        SceneObject* o = findObject(e, path);
+        if (!o) return std::nullopt;
+        return json(o->activeInHierarchy());
+    });
+    // Whether the first audio source on the object at PATH is playing its clip.
+    runner.addRef("playing:", [](Engine& e, const std::string& path) -> std::optional<json> {
+        SceneObject* o = findObject(e, path);
+        AudioSource* a = o ? o->getComponent<AudioSource>() : nullptr;
+        if (!a) return std::nullopt;
+        return json(a->isPlaying());
     });
 }
 

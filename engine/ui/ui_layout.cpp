@@ -9,7 +9,9 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/layout_group.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/selectable.h"
 
 namespace engine {
@@ -137,10 +139,16 @@ void UiLayout::visit(SceneObject& o, const Parent& p, int canvas) {
     n.object = &o;
     n.canvas = canvas;
     glm::vec2 local;
+    GridLayoutGroup* grid = enabledComponent<GridLayoutGroup>(o);
     if (auto* rt = o.getComponent<RectTransform>()) {
         glm::vec2 psize = p.rectMax - p.rectMin;
         glm::vec2 amin = p.rectMin + rt->anchorMin * psize;
         glm::vec2 amax = p.rectMin + rt->anchorMax * psize;
+        if (grid && grid->fitHeight) {
+            int cells = 0;
+            for (int i = 0; i < o.childCount(); ++i) cells += usable(*o.child(i)) ? 1 : 0;
+            rt->sizeDelta.y = grid->heightFor(cells) - (amax.y - amin.y);
+        }
         glm::vec2 size = glm::max(amax - amin + rt->sizeDelta, glm::vec2(0.0f));
         glm::vec2 ref = amin + rt->pivot * (amax - amin);
         // Someone moved the object since the last pass: its anchored position follows.
@@ -179,8 +187,35 @@ void UiLayout::visit(SceneObject& o, const Parent& p, int canvas) {
     }
     index_[&o] = nodes_.size();
     nodes_.push_back(n);
+    if (grid) placeCells(o, *grid, n.rectMax.x - n.rectMin.x);
     Parent mine{n.toCanvas, n.rectMin, n.rectMax, n.alpha, n.interactable, n.blocksRaycasts};
     for (int i = 0; i < o.childCount(); ++i) visit(*o.child(i), mine, canvas);
+    if (auto* scroll = enabledComponent<ScrollRect>(o); scroll && scroll->content)
+        if (const UiNode* c = node(&scroll->content->object())) {
+            const UiNode& self = nodes_[index_[&o]];
+            scroll->setExtent((c->rectMax.y - c->rectMin.y) - (self.rectMax.y - self.rectMin.y));
+        }
+}
+
+void UiLayout::placeCells(SceneObject& o, const GridLayoutGroup& grid, float width) {
+    const int cols = std::max(1, grid.columns);
+    const float total = float(cols) * grid.cellSize.x + float(cols - 1) * grid.spacing.x;
+    int k = 0;
+    for (int i = 0; i < o.childCount(); ++i) {
+        SceneObject& child = *o.child(i);
+        if (!usable(child)) continue;
+        auto* rt = child.getComponent<RectTransform>();
+        if (!rt) continue;
+        const int row = k / cols, col = k % cols;
+        ++k;
+        rt->anchorMin = rt->anchorMax = {0.0f, 1.0f};
+        rt->pivot = {0.5f, 0.5f};
+        rt->sizeDelta = grid.cellSize;
+        rt->anchoredPosition = {(width - total) * 0.5f + grid.cellSize.x * 0.5f +
+                                    float(col) * (grid.cellSize.x + grid.spacing.x),
+                                -(grid.paddingTop + grid.cellSize.y * 0.5f +
+                                  float(row) * (grid.cellSize.y + grid.spacing.y))};
+    }
 }
 
 const UiNode* UiLayout::node(const SceneObject* o) const {

@@ -16,6 +16,7 @@ class Scene;
 class SceneObject;
 class Selectable;
 class Dropdown;
+class GridLayoutGroup;
 
 struct UiNode {
     SceneObject* object = nullptr;
@@ -72,6 +73,7 @@ class UiLayout {
     };
     void addCanvas(SceneObject& o, Canvas& c, int order);
     void visit(SceneObject& o, const Parent& p, int canvas);
+    void placeCells(SceneObject& o, const GridLayoutGroup& grid, float width);
 
     std::vector<UiNode> nodes_;
     std::vector<UiCanvas> canvases_;

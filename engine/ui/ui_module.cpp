@@ -10,6 +10,7 @@
 #include "engine/render/gl_context.h"
 #include "engine/render/render_module.h"
 #include "engine/ui/dropdown.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_renderer.h"
 
@@ -17,6 +18,13 @@ namespace engine {
 namespace {
 // Movement (canvas units) after which a touch on an open list scrolls instead of picking.
 constexpr float kDragThreshold = 12.0f;
+
+// The scrolling view that holds the element (or is it), if any.
+ScrollRect* scrollViewOf(const SceneObject* o) {
+    for (; o; o = o->parent())
+        if (auto* s = o->getComponent<ScrollRect>(); s && s->enabled()) return s;
+    return nullptr;
+}
 }  // namespace
 
 UiModule::UiModule() = default;
@@ -134,6 +142,9 @@ void UiModule::handle(const PointerEvent& e) {
             if (Dropdown* d = layout_.openDropdown()) {
                 auto hit = layout_.hitTest(e.pos);
                 if (hit.openList == d) d->setScroll(d->scroll() - e.wheel * d->itemHeight);
+            } else if (auto hit = layout_.hitTest(e.pos); hit.node) {
+                if (ScrollRect* view = scrollViewOf(hit.node->object))
+                    view->setScroll(view->scroll() - e.wheel * view->wheelStep);
             }
             break;
     }
@@ -161,6 +172,11 @@ void UiModule::handleDown(const PointerEvent& e) {
         c.target = hit.target;
         const UiNode* n = layout_.node(&hit.target->object());
         glm::vec2 p = layout_.toCanvas(n->canvas, e.pos);
+        if (ScrollRect* view = scrollViewOf(&hit.target->object())) {
+            c.scroll = view;
+            c.start = p;
+            c.scrollStart = view->scroll();
+        }
         captures_[e.pointer] = c;
         hit.target->pointerDown(e.pointer, p);
         return;
@@ -182,6 +198,17 @@ void UiModule::handleMove(const PointerEvent& e) {
         if (std::abs(p.y - c.start.y) > kDragThreshold) c.dragged = true;
         if (c.dragged) d->setScroll(c.scrollStart + (p.y - c.start.y));
         return;
+    }
+    if (ScrollRect* view = c.scroll.get()) {
+        // Far enough up or down, the touch scrolls the view and stops being a press.
+        if (!c.dragged && std::abs(p.y - c.start.y) > kDragThreshold) {
+            c.dragged = true;
+            if (s != view) s->pointerCancel(e.pointer);
+        }
+        if (c.dragged) {
+            view->setScroll(c.scrollStart + (p.y - c.start.y));
+            return;
+        }
     }
     if (s->heldBy(e.pointer)) s->pointerMove(e.pointer, p, n->contains(p));
 }
@@ -206,7 +233,7 @@ void UiModule::handleUp(const PointerEvent& e, bool cancelled) {
         }
         return;
     }
-    if (cancelled) {
+    if (cancelled || (c.scroll && c.dragged)) {
         s->pointerCancel(e.pointer);
         return;
     }

@@ -17,6 +17,7 @@
 
 #include "engine/core/module.h"
 #include "engine/core/ref.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/ui_layout.h"
 
 union SDL_Event;
@@ -78,6 +79,7 @@ class UiModule : public EngineModule {
         bool dragged = false;
         glm::vec2 start{0.0f};
         float scrollStart = 0;
+        Ref<ScrollRect> scroll;  // the scrolling view the touch began in (none: null)
     };
     void push(PointerEvent e);
     void handle(const PointerEvent& e);

@@ -6,7 +6,9 @@
 #include "engine/ui/dropdown.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
+#include "engine/ui/layout_group.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
 
 namespace engine {
@@ -22,6 +24,8 @@ void registerUiTypes(Registry& r) {
     Selectable::registerType(r);
     Button::registerType(r);
     Dropdown::registerType(r);
+    ScrollRect::registerType(r);
+    GridLayoutGroup::registerType(r);
 }
 
 }  // namespace engine

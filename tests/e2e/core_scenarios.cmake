@@ -54,11 +54,3 @@ set_tests_properties(e2e_core_demo_passes e2e_core_demo_failing_expect_names_the
   e2e_bad_asset_exits_2 e2e_check_assets_reports_every_problem e2e_shipped_assets_are_valid
   e2e_demo_assets_are_valid e2e_shipped_game_has_no_demo_classes
   PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
-
-# The opening scene leads to the cabinet with the chosen stage.
-add_test(NAME e2e_menu_stand_in_opens_the_chosen_stage
-  COMMAND ${E2E}/expect_run.sh 0 "script finished" --
-    ${CLAW_BIN} --headless --data-dir ${CMAKE_BINARY_DIR}/e2e-data/menu
-    --script ${E2E}/scripts/menu_stand_in.json)
-set_tests_properties(e2e_menu_stand_in_opens_the_chosen_stage
-  PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
