@@ -1,10 +1,12 @@
 #include "game/armManager.h"
 
 #include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
 
 #include "engine/anim/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/time.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/reflect/registry.h"
 #include "game/ArmPipeManager.h"
@@ -56,6 +58,8 @@ void armManager::onStart() {
     if (backBtn) backBtn->SetDisable(true, false);
     if (resetBtn) resetBtn->SetEnable(false);
     armBodyRigi = armBody->getComponent<engine::RigidBody>();
+    handRestPos_.clear();
+    for (const auto& o : armOrgObj) handRestPos_.push_back(o ? o->localPosition() : glm::vec3(0));
 }
 
 // The parts hung below the body (the hands) take the same velocity, so a start or a stop moves
@@ -198,6 +202,45 @@ void armManager::OnHomeSencer() {
         if (armHandManager* hand = handOf(h)) hand->Open();
 }
 
+bool armManager::inHomeCorner(const glm::vec3& localPos) const {
+    return localPos.x <= homePos.x && localPos.z <= homePos.z;
+}
+
+// The body is set on home at its height, the hands in their places under it: a hand that a
+// blocked body dragged away on its frozen axes comes back with it.
+void armManager::putOnHome(float height) {
+    armBody->setLocalPosition(glm::vec3(homePos.x, height, homePos.z));
+    for (std::size_t i = 0; i < armOrgObj.size() && i < handRestPos_.size(); ++i)
+        if (armOrgObj[i]) armOrgObj[i]->setLocalPosition(handRestPos_[i]);
+}
+
+void armManager::arriveHome() {
+    FreezeArmBody_all_freeze();
+    for (const auto& h : armObj)
+        if (armHandManager* hand = handOf(h)) hand->Open();
+    status = ARM_STATUS::RETURN_HOME_OPEN;
+    setAllHandColliders(false);
+}
+
+// A way home that something blocks would otherwise push for ever. Once the hands have let go
+// (at the home sensor or after RETURN_HOME_LIMIT), a claw that has come no nearer home for
+// kReturnStallSeconds is set on home so the play still ends.
+bool armManager::returnStalled(float distance) {
+    const double t = now();
+    if (!returnWatched_) {
+        returnWatched_ = true;
+        returnClosest_ = distance;
+        returnProgressAt_ = t;
+    }
+    if (distance < returnClosest_ - kReturnProgress) {
+        returnClosest_ = distance;
+        returnProgressAt_ = t;
+    }
+    // The stall is timed from the hands' letting go at the earliest.
+    if (startTime_to_home >= 0) returnProgressAt_ = t;
+    return t - returnProgressAt_ > kReturnStallSeconds;
+}
+
 void armManager::onUpdate() {
     if (!bgmStart) {
         if (GameManager* gm = gameManager()) gm->StartBGM(GameManager::BGM_MODE::BGM_NORMAL);
@@ -246,19 +289,30 @@ void armManager::onUpdate() {
             }
         }
         const glm::vec3 pos = armBody->localPosition();
-        if (pos.x <= homePos.x && pos.z <= homePos.z) {
-            FreezeArmBody_all_freeze();
-            for (const auto& h : armObj)
-                if (armHandManager* hand = handOf(h)) hand->Open();
-            status = ARM_STATUS::RETURN_HOME_OPEN;
-            setAllHandColliders(false);
+        if (inHomeCorner(pos)) {
+            arriveHome();
         } else {
             const glm::vec3 d = homePos - pos;
             const float len = glm::length(d);
             returnVec = len <= 0.00001f ? glm::vec3(0.0f) : d / len * ARM_MOVE_SPEED;
-            setBodyVelocity(returnVec);
+            // At full speed the last tick carries the claw up to a tick's travel past home.
+            // Coming in along an axis, that lands it beside the corner instead of in it, and it
+            // then swings across home tick after tick; so once home is within the next tick's
+            // travel and that tick would not end in the corner, the claw is set on home.
+            const float tick = float(engine::Time::kFixedStep);
+            const float left = glm::length(glm::vec2(d.x, d.z));
+            const float travel = glm::length(glm::vec2(returnVec.x, returnVec.z)) * tick;
+            const bool passesHome =
+                len <= 0.00001f || (left <= travel && !inHomeCorner(pos + returnVec * tick));
+            if (passesHome || returnStalled(left)) {
+                putOnHome(pos.y);
+                arriveHome();
+            } else {
+                setBodyVelocity(returnVec);
+            }
         }
     }
+    if (status != ARM_STATUS::RETURN_HOME) returnWatched_ = false;
     if (status == ARM_STATUS::RETURN_HOME_OPEN) {
         if (allHandsIn(int(armHandManager::HAND_STATUS::HOME))) {
             status = ARM_STATUS::HOME_POSION;

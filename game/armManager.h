@@ -97,6 +97,21 @@ class armManager : public engine::Component {
     void FreezeArmBody_Move();
     void FreezeArmBody_UpDown();
     void MoveToStartPoint();
+    bool inHomeCorner(const glm::vec3& localPos) const;
+    void putOnHome(float height);
+    void arriveHome();
+    bool returnStalled(float distance);
+
+    // How far a stalled return must come towards home to count as moving, and how long it may
+    // go without that once the hands have let go.
+    static constexpr float kReturnProgress = 0.05f;
+    static constexpr double kReturnStallSeconds = 3.0;
+    bool returnWatched_ = false;
+    float returnClosest_ = 0.0f;
+    double returnProgressAt_ = 0;
+    // Local positions of the entries of armOrgObj on the first frame: a hand's hinge sits at its
+    // origin, so this is where it belongs on the body.
+    std::vector<glm::vec3> handRestPos_;
 
     double now() const;
     void setBodyVelocity(const glm::vec3& v);
