@@ -221,6 +221,19 @@ class ClassBuilder {
             [var] { return FieldCodec<V>::write(*var); }});
         return *this;
     }
+    // A static that scripts and dumps may read but nothing may write while the game runs (a
+    // build switch).
+    template <class V>
+    ClassBuilder& staticReadOnly(const std::string& name, const V* var) {
+        noteTypes<V>();
+        info_.statics.push_back(StaticFieldInfo{
+            name,
+            [name](const nlohmann::json&, LoadContext& ctx) {
+                ctx.error(name + " is fixed when the game is built; nothing sets it at run time");
+            },
+            [var] { return FieldCodec<V>::write(*var); }});
+        return *this;
+    }
     template <auto F>
     ClassBuilder& staticMethod() {
         return staticMethod(std::string(detail::memberName<F>()), F);

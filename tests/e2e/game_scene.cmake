@@ -40,3 +40,11 @@ add_test(NAME game_scene_fade_in_screenshots
     ${CMAKE_BINARY_DIR}/e2e-data/game-fade)
 set_tests_properties(game_scene_fade_in_screenshots PROPERTIES
   ENVIRONMENT "${CLAW_WINDOW_TEST_ENV}" LABELS window)
+
+# The build switches are fixed when the game is built: a script cannot turn one on.
+add_test(NAME e2e_build_switch_cannot_be_set
+  COMMAND ${GS_E2E}/expect_run.sh 1 "DEBUG_COIN_ADD is fixed when the game is built" --
+    $<TARGET_FILE:clawcabinet> --headless --data-dir ${CMAKE_BINARY_DIR}/e2e-data/switch
+    --scene GameScene --script ${GS_E2E}/scripts/build_switch_set.json)
+set_tests_properties(e2e_build_switch_cannot_be_set PROPERTIES
+  ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
