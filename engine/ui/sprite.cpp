@@ -10,6 +10,7 @@
 #pragma GCC diagnostic pop
 
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <mutex>
 
@@ -55,22 +56,32 @@ std::shared_ptr<const Sprite> loadPng(const std::string& name, const std::filesy
 
 std::shared_ptr<const Sprite> loadSprite(AssetLibrary& assets, const std::string& name,
                                          std::string& error) {
+    // Keyed on the file itself, wherever it is reached from: folders that link the same files
+    // (every test's assets folder) share one rasterised copy for the whole process.
     static std::mutex mutex;
     static std::map<std::string, std::shared_ptr<const Sprite>> cache;
-    std::string key = assets.root().string() + "|" + name;
-    {
-        std::lock_guard lock(mutex);
-        if (auto it = cache.find(key); it != cache.end()) return it->second;
-    }
     if (name.empty() || name.find("..") != std::string::npos || name.front() == '/') {
         error = "bad sprite name \"" + name + "\"";
         return nullptr;
     }
     std::string png = "sprites/" + name + ".png", desc = "sprites/" + name + ".json";
+    const bool isPng = assets.exists(png);
+    if (!isPng && !assets.exists(desc)) {
+        error = "no sprite \"" + name + "\" (expected " + png + " or " + desc + ")";
+        return nullptr;
+    }
+    std::error_code ec;
+    const std::filesystem::path file = assets.fullPath(isPng ? png : desc);
+    const std::filesystem::path real = std::filesystem::canonical(file, ec);
+    const std::string key = name + "|" + (ec ? file : real).string();
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = cache.find(key); it != cache.end()) return it->second;
+    }
     std::shared_ptr<const Sprite> sprite;
-    if (assets.exists(png)) {
-        sprite = loadPng(name, assets.fullPath(png), error);
-    } else if (assets.exists(desc)) {
+    if (isPng) {
+        sprite = loadPng(name, file, error);
+    } else {
         try {
             const JsonAsset& a = assets.json(desc);
             std::vector<VectorProblem> problems;
@@ -87,8 +98,6 @@ std::shared_ptr<const Sprite> loadSprite(AssetLibrary& assets, const std::string
         } catch (const AssetError& e) {
             error = e.what();
         }
-    } else {
-        error = "no sprite \"" + name + "\" (expected " + png + " or " + desc + ")";
     }
     if (!sprite) return nullptr;
     std::lock_guard lock(mutex);

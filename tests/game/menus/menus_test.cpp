@@ -143,7 +143,7 @@ TEST_F(Menus, TheReviewIsAskedForAtTheThirdAndEveryFifthArrival) {
         start();
         MenuManager::openingView = true;
         loadMenu();
-        frames(90);
+        frames(30);
         EXPECT_EQ(engine::SettingsStore::of(e()).getInt("REVIEW_COUNT", -1), c.countAfter);
         EXPECT_EQ(engine::ReviewSdk::of(e()).requestCount(), c.asked ? 1 : 0);
         EXPECT_TRUE(shown("/UI/StartMenu"));
