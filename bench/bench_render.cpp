@@ -17,7 +17,12 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_module.h"
 #include "engine/render/render_target.h"
+#include "engine/storage/settings_store.h"
+#include "engine/ui/ui_layout.h"
+#include "engine/ui/ui_renderer.h"
 #include "figures.h"
+#include "game/ItemDataManger.h"
+#include "game/register_types.h"
 
 namespace {
 
@@ -38,12 +43,64 @@ int restartUnderXvfb(int argc, char** argv) {
 
 }  // namespace
 
+// Median of 60 draws after 5 to warm up.
+template <class Draw>
+double medianMs(Draw draw) {
+    for (int i = 0; i < 5; ++i) draw();
+    glFinish();
+    std::vector<double> ms;
+    for (int i = 0; i < 60; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        draw();
+        glFinish();
+        auto t1 = std::chrono::steady_clock::now();
+        ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    std::nth_element(ms.begin(), ms.begin() + long(ms.size() / 2), ms.end());
+    return ms[ms.size() / 2];
+}
+
+// The collection room with every kind got (every model turning), the camera where the most
+// cards are on the screen: the 3D view and the cards' names and counts over it.
+int collectionRoom(engine::Engine& e, engine::RenderModule& render, engine::RenderTarget& target) {
+    engine::SettingsStore& store = engine::SettingsStore::of(e);
+    game::ItemDataManger::Init();
+    for (auto& row : game::ItemDataManger::settings) {
+        row.count = 1;
+        row.Save();
+    }
+    (void)store;
+    e.loadSceneNow("CollectionRoom");
+    e.runFrame(1.0 / 60);
+    engine::Camera* camera = engine::Camera::active(e);
+    if (!camera) {
+        std::fprintf(stderr, "bench_render: the collection room has no camera\n");
+        return 1;
+    }
+    glm::vec3 at = camera->object().position();
+    at.y = -290.0f;  // six rows of three cards in view
+    camera->object().setPosition(at);
+    engine::UiLayout layout;
+    engine::UiRenderer ui;
+    const double median = medianMs([&] {
+        render.renderCamera(*camera, target);
+        layout.build({&e.scene(), &e.persistentScene()}, glm::vec2(1080, 2340));
+        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer());
+        ui.drawCanvases(layout, 1080, 2340);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    });
+    std::printf("render_frame_ms_collection_1080x2340: %.2f ms (median of 60)\n", median);
+    bench::report("render_frame_ms_collection_1080x2340", median, "ms");
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY") && !std::getenv("CLAW_BENCH_UNDER_XVFB"))
         return restartUnderXvfb(argc, argv);
     argc = bench::parseFiguresArg(argc, argv);
 
     engine::registerEngineTypes(engine::Registry::get());
+    game::registerGameTypes();
     engine::Engine e;
     engine::AssetLibrary::of(e);
     engine::PlatformConfig pc;
@@ -79,6 +136,7 @@ int main(int argc, char** argv) {
     double median = ms[ms.size() / 2];
     std::printf("render_frame_ms_demo_1080x2340: %.2f ms (median of %zu)\n", median, ms.size());
     bench::report("render_frame_ms_demo_1080x2340", median, "ms");
+    if (int status = collectionRoom(e, *render, target)) return status;
     bench::writeFigures();
     return 0;
 }

@@ -2,20 +2,23 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/reflect/registry.h"
+#include "game/CollectionRoomManager.h"
 #include "game/GameManager.h"
 
 namespace game {
 
-// The collection room's controller comes with the collection room; until then
-// only the game scene's controller is reached.
 void GameFadeManager::FadeInEnd() {
     if (gameMng)
         if (auto* gm = gameMng->getComponent<GameManager>()) gm->FadeInEnd();
+    if (collectionMng)
+        if (auto* room = collectionMng->getComponent<CollectionRoomManager>()) room->FadeInEnd();
 }
 
 void GameFadeManager::FadeOutEnd() {
     if (gameMng)
         if (auto* gm = gameMng->getComponent<GameManager>()) gm->FadeOutEnd();
+    if (collectionMng)
+        if (auto* room = collectionMng->getComponent<CollectionRoomManager>()) room->FadeOutEnd();
 }
 
 void GameFadeManager::registerType(engine::Registry& r) {

@@ -13,6 +13,7 @@
 #include "game/ClearLogoManager.h"
 #include "game/CoinAnimeManager.h"
 #include "game/CoinManager.h"
+#include "game/CollectionRoomManager.h"
 #include "game/DataManager.h"
 #include "game/DebugManager.h"
 #include "game/ElevatorManager.h"
@@ -103,6 +104,7 @@ void registerGameTypes() {
     ImageCopy::registerType(r);
     AnimalShower::registerType(r);
     menuCatchObjeManager::registerType(r);
+    CollectionRoomManager::registerType(r);
 }
 
 }  // namespace game

@@ -16,7 +16,10 @@ float Canvas::scaleFor(glm::vec2 screenPx) const {
 void Canvas::registerType(Registry& r) {
     r.add<Canvas>("Canvas")
         .setting<&Canvas::referenceResolution>()
-        .setting<&Canvas::sortingOrder>();
+        .setting<&Canvas::sortingOrder>()
+        .setting<&Canvas::worldSpace>()
+        .setting<&Canvas::worldScale>(
+            [](float v) { return v > 0 ? "" : "expected world units per canvas unit above 0"; });
 }
 
 void CanvasGroup::registerType(Registry& r) {

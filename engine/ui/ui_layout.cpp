@@ -6,6 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/scene.h"
+#include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/graphic.h"
@@ -100,7 +101,60 @@ void UiLayout::build(const std::vector<Scene*>& scenes, glm::vec2 screenPx) {
     std::stable_sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) {
         return a.canvas->sortingOrder < b.canvas->sortingOrder;
     });
-    for (auto& r : roots) addCanvas(*r.object, *r.canvas, r.order);
+    Camera* camera = nullptr;
+    for (auto& r : roots)
+        if (r.canvas->worldSpace && !camera && !scenes.empty())
+            camera = Camera::active(scenes.front()->engine());
+    for (auto& r : roots) {
+        if (!r.canvas->worldSpace)
+            addCanvas(*r.object, *r.canvas, r.order);
+        else if (camera)
+            addWorldCanvas(*r.object, *r.canvas, *camera);
+    }
+}
+
+void UiLayout::addWorldCanvas(SceneObject& o, Canvas& c, const Camera& camera) {
+    // Placed where the camera shows the object's position, with the camera's pixels per world
+    // unit at that point: exact for an orthographic camera that looks straight at the canvas.
+    const glm::vec3 at = o.position();
+    const glm::vec3 s0 = camera.worldToScreenPoint(at);
+    if (s0.z <= 0) return;
+    const glm::vec3 s1 = camera.worldToScreenPoint(at + camera.object().right());
+    const float pixelsPerUnit =
+        glm::length(glm::vec2(s1 - s0)) * c.worldScale * glm::abs(o.lossyScale().x);
+    if (!(pixelsPerUnit > 1e-6f)) return;
+    glm::vec2 rmin(0.0f), rmax(0.0f);
+    if (auto* rt = o.getComponent<RectTransform>()) {
+        rmin = -rt->pivot * rt->sizeDelta;
+        rmax = (glm::vec2(1.0f) - rt->pivot) * rt->sizeDelta;
+    }
+    UiCanvas uc;
+    uc.canvas = &c;
+    uc.scale = pixelsPerUnit;
+    uc.size = screen_ / pixelsPerUnit;
+    const glm::vec2 pivot = glm::vec2(s0) / pixelsPerUnit;
+    if (pivot.x + rmax.x < 0 || pivot.y + rmax.y < 0 || pivot.x + rmin.x > uc.size.x ||
+        pivot.y + rmin.y > uc.size.y)
+        return;
+    uc.first = nodes_.size();
+    int ci = int(canvases_.size());
+    canvases_.push_back(uc);
+    UiNode n;
+    n.object = &o;
+    n.canvas = ci;
+    n.toCanvas = translate2(pivot);
+    n.rectMin = rmin;
+    n.rectMax = rmax;
+    if (auto* g = enabledComponent<CanvasGroup>(o)) {
+        n.alpha = std::clamp(g->alpha, 0.0f, 1.0f);
+        n.interactable = g->interactable;
+        n.blocksRaycasts = g->blocksRaycasts;
+    }
+    index_[&o] = nodes_.size();
+    nodes_.push_back(n);
+    Parent mine{n.toCanvas, n.rectMin, n.rectMax, n.alpha, n.interactable, n.blocksRaycasts};
+    for (int i = 0; i < o.childCount(); ++i) visit(*o.child(i), mine, ci);
+    canvases_[std::size_t(ci)].count = nodes_.size() - canvases_[std::size_t(ci)].first;
 }
 
 void UiLayout::addCanvas(SceneObject& o, Canvas& c, int) {

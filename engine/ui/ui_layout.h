@@ -11,6 +11,7 @@
 
 namespace engine {
 
+class Camera;
 class Canvas;
 class Scene;
 class SceneObject;
@@ -72,6 +73,7 @@ class UiLayout {
         bool interactable, blocksRaycasts;
     };
     void addCanvas(SceneObject& o, Canvas& c, int order);
+    void addWorldCanvas(SceneObject& o, Canvas& c, const Camera& camera);
     void visit(SceneObject& o, const Parent& p, int canvas);
     void placeCells(SceneObject& o, const GridLayoutGroup& grid, float width);
 

@@ -1,3 +1,4 @@
+#include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_layout.h"
 #include "ui_fixture.h"
@@ -128,6 +129,70 @@ TEST_F(Layout, InactiveElementsAreLeftOut) {
     EXPECT_EQ(ui_->layout().node(child), nullptr);
     layer->setActive(true);
     EXPECT_NE(ui_->layout().node(child), nullptr);
+}
+
+// A world-space canvas in front of an orthographic camera of 10 pixels per world unit, on a
+// 1080 x 2340 screen: one canvas unit is 0.1 world units, so one pixel.
+class WorldCanvas : public UiFixture {
+  protected:
+    WorldCanvas() {
+        ui_->setScreenSize(glm::vec2(1080, 2340));
+        camObj_ = scene_->createObject("Camera");
+        camObj_->setPosition({0, 0, -10});
+        auto* cam = camObj_->addComponent<engine::Camera>();
+        cam->orthographic = true;
+        cam->orthographicSize = 117;
+        card_ = scene_->createObject("Card");
+        card_->setPosition({5, 3, 0});
+        auto* c = card_->addComponent<engine::Canvas>();
+        c->worldSpace = true;
+        c->worldScale = 0.1f;
+        card_->addComponent<RectTransform>()->sizeDelta = {300, 400};
+        label_ = element("Label", {0, 0}, {200, 100}, card_);
+        auto* rt = label_->getComponent<RectTransform>();
+        rt->anchorMin = rt->anchorMax = {0.5f, 1.0f};
+        rt->anchoredPosition = {0, -50};
+        model_ = scene_->createObject("Model", card_);
+        model_->setLocalPosition({0, -5, -1});
+    }
+    glm::vec2 labelCentre() {
+        const auto* n = ui_->layout().node(label_);
+        EXPECT_NE(n, nullptr);
+        if (!n) return glm::vec2(-1);
+        return ui_->layout().toScreen(n->canvas, n->center());
+    }
+    engine::SceneObject* camObj_ = nullptr;
+    engine::SceneObject* card_ = nullptr;
+    engine::SceneObject* label_ = nullptr;
+    engine::SceneObject* model_ = nullptr;
+};
+
+TEST_F(WorldCanvas, SitsWhereTheCameraShowsItsObjectAndFollowsTheCamera) {
+    frame();
+    // The card's pivot at (540 + 50, 1170 + 30) px; the label 150 px above it, less 50.
+    glm::vec2 at = labelCentre();
+    EXPECT_NEAR(at.x, 590, 0.01);
+    EXPECT_NEAR(at.y, 1200 + 150, 0.01);
+    camObj_->setPosition({0, 20, -10});
+    frame();
+    at = labelCentre();
+    EXPECT_NEAR(at.y, 1350 - 200, 0.01);
+    // The layout moves neither the canvas nor a 3D object below it.
+    EXPECT_EQ(card_->position(), glm::vec3(5, 3, 0));
+    EXPECT_EQ(model_->position(), glm::vec3(5, -2, -1));
+}
+
+TEST_F(WorldCanvas, IsLeftOutWhileWhollyOffTheScreen) {
+    frame();
+    ASSERT_NE(ui_->layout().node(label_), nullptr);
+    // The card's 40 world units of height end 3 units below the top of a view centred at -114.
+    camObj_->setPosition({0, 3 - 20 - 117 - 1, -10});
+    frame();
+    EXPECT_EQ(ui_->layout().node(label_), nullptr);
+    EXPECT_EQ(ui_->layout().node(card_), nullptr);
+    camObj_->setPosition({0, 3 - 20 - 117 + 1, -10});
+    frame();
+    EXPECT_NE(ui_->layout().node(label_), nullptr);
 }
 
 }  // namespace
