@@ -2,9 +2,6 @@
 // Build switches. Nothing sets them while the game runs; in the shipped game every one is off.
 // The stage picture exporter is a build of its own with DEBUG_STAGE_IMAGE_OUT on (see
 // game/CMakeLists.txt).
-#ifndef CLAW_DEBUG_STAGE_IMAGE_OUT
-#define CLAW_DEBUG_STAGE_IMAGE_OUT false
-#endif
 namespace engine {
 class Registry;
 }
@@ -25,7 +22,8 @@ class DebugManager {
     static inline bool ALT_STORE_MODE = false;
     static inline bool DEBUG_AD_DEBUG_OUT = false;
     static inline bool DEBUG_GDPR_DEBUG = false;
-    static inline bool DEBUG_STAGE_IMAGE_OUT = CLAW_DEBUG_STAGE_IMAGE_OUT;
+    // Defined in debug_switch_stage_image.cpp, the one file the exporter build compiles apart.
+    static const bool DEBUG_STAGE_IMAGE_OUT;
 
     static void registerType(engine::Registry& r);
 };

@@ -21,7 +21,6 @@ inline bool* const kSwitches[] = {
     &game::DebugManager::DEBUG_FORCE_COUNT,      &game::DebugManager::DEBUG_GIANT_COUNT_ZERO,
     &game::DebugManager::DEBUG_GIANT_COUNT_FIVE, &game::DebugManager::ALT_STORE_MODE,
     &game::DebugManager::DEBUG_AD_DEBUG_OUT,     &game::DebugManager::DEBUG_GDPR_DEBUG,
-    &game::DebugManager::DEBUG_STAGE_IMAGE_OUT,
 };
 
 class DataTest : public ::testing::Test {

@@ -21,8 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-static_assert(CLAW_DEBUG_STAGE_IMAGE_OUT, "this program links the exporter build");
-
 // 19 free and 13 challenge stages of one template, a 64 x 48 capture target, the list layers.
 const char* const kScene = R"({
   "objects": [
