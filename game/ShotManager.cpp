@@ -46,7 +46,12 @@ void ShotManager::OnPressButton() {
                 body->addForce(eulerOf(object().rotation()) * SHOT_FORCE_SCALE);
         }
     }
-    if (smokeParticke) smokeParticke->object().setActive(true);
+    if (smokeParticke) {
+        // Left active by the last shot, the effect would not start again on its own.
+        const bool running = smokeParticke->isActiveAndEnabled();
+        smokeParticke->object().setActive(true);
+        if (running && smokeParticke->playOnEnable) smokeParticke->play();
+    }
     pressTime = now;
     GameManager::PlaySE(shotSE);
 }

@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "device_scene.h"
+#include "engine/anim/anim_module.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/ui/particle_effect.h"
 #include "game/ButtonManager.h"
 #include "game/ShotManager.h"
 
@@ -97,6 +99,27 @@ TEST(Cannon, TheShotIsPushedByTheCannonsTurnTimesMinusEight) {
     // Once only: a step later it keeps that velocity.
     c.s.frame(engine::Time::kFixedStep);
     EXPECT_NEAR(shot->getComponent<engine::RigidBody>()->velocity().x, v.x, 1e-3f);
+}
+
+// The shipped cannon: every shot puffs smoke at the muzzle, not only the first.
+TEST(Cannon, EveryShotPuffsSmoke) {
+    DeviceScene s(R"({ "template": "devices/Cannon", "name": "Cannon", "position": [0, 0, 0] })");
+    s.e.addModule(std::make_unique<engine::AnimModule>());
+    s.frame();
+    auto* button = s.get<ButtonManager>("/Cannon/Button");
+    auto* smoke = s.get<engine::ParticleEffect>("/Cannon/ShotPoint/Smoke");
+    ASSERT_TRUE(button && smoke);
+    for (int shot = 0; shot < 3; ++shot) {
+        // Long enough for the last puff to have cleared and for the cannon to fire again.
+        s.e.manualClock()->advance(2.0);
+        s.seconds(2.0);
+        EXPECT_TRUE(smoke->particles().empty()) << "before shot " << shot;
+        button->onButtonAction();
+        s.frame();
+        EXPECT_EQ(int(smoke->particles().size()), smoke->burst) << "shot " << shot;
+        s.seconds(0.3);
+        EXPECT_FALSE(smoke->particles().empty()) << "shot " << shot << ", a moment later";
+    }
 }
 
 // The order in which a button's subscribers were called.
