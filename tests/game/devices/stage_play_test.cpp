@@ -86,7 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The case's lid holds the claw out until its button is hit.
         Play{11, R"({"play_at": [34.0, 6.6]})", "Stegosaurus", false},
         Play{11, R"({"play_at": [28.5, 6.0]}, {"seconds": 3}, {"play_at": [34.0, 6.5]})",
-             "Stegosaurus", true}),
+             "Stegosaurus", true},
+        // The pusher on the prize's back while the poles stand: it leans on them, on the shelf.
+        Play{12, R"({"play_at": [23.2, 1.0]})", "Velociraptor", false},
+        // The poles pushed down first, then the prize pushed off the shelf into the chute.
+        Play{12, R"({"play_at": [22.3, -1.5]}, {"play_at": [23.2, 1.0]})", "Velociraptor", true}),
     [](const ::testing::TestParamInfo<Play>& info) {
         return "free" + std::to_string(info.param.stage) + "_" + std::to_string(info.index);
     });
