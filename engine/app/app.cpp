@@ -60,9 +60,11 @@ fs::path defaultDataDir(const std::string& name) {
 
 bool prepareDataDir(const fs::path& dir, std::string& error) {
     std::error_code ec;
+    if (fs::is_directory(dir, ec)) return true;  // a folder the game did not make keeps its mode
     fs::create_directories(dir, ec);
     if (ec || !fs::is_directory(dir)) {
-        error = "cannot create the data directory " + dir.string();
+        error = "cannot create the data directory " + dir.string() +
+                (ec ? ": " + ec.message() : std::string());
         return false;
     }
     // What the game stores is the player's own.
