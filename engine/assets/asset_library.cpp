@@ -265,7 +265,8 @@ void AssetLibrary::applyEntry(const Json& entry, LoadContext& ctx, SceneObject& 
                         ctx.error("\"" + fname + "\" is run-time state, not a setting of " + cls);
                         continue;
                     }
-                    readGuarded(ctx, [&] { fi->read(*comp, fval, ctx); });
+                    const Json& fieldValue = fval;
+                    readGuarded(ctx, [&] { fi->read(*comp, fieldValue, ctx); });
                 }
                 if (created) addChecks(ctx, *comp, *info);
             }
@@ -407,7 +408,9 @@ void AssetLibrary::readScene(const JsonAsset& src, LoadContext& ctx) {
             for (auto& [name, check] : Registry::get().sceneSettings())
                 if (value.contains(name)) {
                     PathScope ns(ctx, name);
-                    readGuarded(ctx, [&] { check(value[name], ctx); });
+                    const Json& setting = value[name];
+                    const Registry::SettingsCheck& fn = check;
+                    readGuarded(ctx, [&] { fn(setting, ctx); });
                 }
             ctx.scene().setSettings(value);
         } else if (key == "objects") {
