@@ -247,9 +247,9 @@ ScenarioRunner::ScenarioRunner(Engine& engine) : engine_(engine) {
     });
 }
 
-double ScenarioRunner::secondsValue(const json& v, const std::string& what) {
+double ScenarioRunner::secondsValue(const json& v, const std::string& what, const char* verb) {
     if (!v.is_number() || !(v.get<double>() >= 0 && v.get<double>() <= kMaxSeconds))
-        throw ScenarioFailure(what + " needs seconds from 0 to " + json(kMaxSeconds).dump() +
+        throw ScenarioFailure(what + " " + verb + " seconds from 0 to " + json(kMaxSeconds).dump() +
                               ", found " + v.dump());
     return v.get<double>();
 }

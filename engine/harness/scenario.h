@@ -46,7 +46,8 @@ class ScenarioRunner {
     // A step's value checked whole; otherwise ScenarioFailure "WHAT needs ..., found V".
     // Seconds: a finite number from 0 to kMaxSeconds (a script never waits longer).
     static constexpr double kMaxSeconds = 1e6;
-    static double secondsValue(const nlohmann::json& v, const std::string& what);
+    static double secondsValue(const nlohmann::json& v, const std::string& what,
+                               const char* verb = "needs");
     // An integer from lo to hi.
     static long long integerValue(const nlohmann::json& v, const std::string& what, long long lo,
                                   long long hi);

@@ -20,12 +20,15 @@ using nlohmann::json;
 // Frames until ready() holds, at most `timeout` seconds (the step's "timeout", else 10 s).
 void waitFor(ScenarioRunner& r, const json& step, const std::function<bool()>& ready,
              const std::string& what) {
-    double timeout =
-        step.contains("timeout") ? ScenarioRunner::secondsValue(step["timeout"], "timeout") : 10.0;
+    double timeout = step.contains("timeout")
+                         ? ScenarioRunner::secondsValue(step["timeout"], "timeout", "expects")
+                         : 10.0;
     double end = r.engine().time().gameTime() + timeout;
     while (!ready()) {
         if (r.engine().time().gameTime() >= end)
-            throw ScenarioFailure(what + " did not show within " + json(timeout).dump() + " s");
+            throw ScenarioFailure(what + " did not show within " +
+                                  (step.contains("timeout") ? step["timeout"].dump() : "10") +
+                                  " s");
         r.frame();
     }
 }

@@ -132,7 +132,7 @@ void drag(ScenarioRunner& r, Fingers& f, const json& step) {
             throw ScenarioFailure("unknown key \"" + k + "\" in a drag (from, to, duration)");
     double duration = 0;
     if (d.contains("duration"))
-        duration = ScenarioRunner::secondsValue(d["duration"], "drag: duration");
+        duration = ScenarioRunner::secondsValue(d["duration"], "drag: duration", "expects");
     Engine& e = r.engine();
     glm::vec2 from = dragPoint(e, d["from"], "from");
     glm::vec2 to = dragPoint(e, d["to"], "to");
