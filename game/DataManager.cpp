@@ -32,7 +32,7 @@ void DataManager::LoadData() {
 
 void DataManager::Load_LifeINfo() {
     auto& s = store();
-    int count = int(s.getInt("LIFE_COUNT", kCoinStartCount));
+    int count = s.getInt32("LIFE_COUNT", kCoinStartCount);
     if (DebugManager::DEBUG_COIN_ONE)
         GameManager::lifeCount = 1;
     else if (DebugManager::DEBUG_COIN_ADD)
@@ -60,8 +60,7 @@ void DataManager::SaveCoinInfo() {
 }
 
 void DataManager::LoadReviewRequest() {
-    GameManager::reviewLateCount =
-        int(store().getInt("REVIEW_COUNT", GameManager::reviewLateCount));
+    GameManager::reviewLateCount = store().getInt32("REVIEW_COUNT", GameManager::reviewLateCount);
     // Alternative stores have no review prompt: keep the counter past its trigger.
     if (DebugManager::ALT_STORE_MODE) GameManager::reviewLateCount = 10;
 }
@@ -73,7 +72,7 @@ void DataManager::SaveReviewRequest() {
 }
 
 void DataManager::loadAdYear() {
-    AgeConfirmManager::ad_able_yaer = int(store().getInt("MOLLIPOP_AD_YEAER", -1));
+    AgeConfirmManager::ad_able_yaer = store().getInt32("MOLLIPOP_AD_YEAER", -1);
 }
 
 void DataManager::SaveAdYear() {

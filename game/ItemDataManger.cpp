@@ -76,7 +76,7 @@ std::string Settings::getDataName() const {
 }
 
 void Settings::Load() {
-    count = int(store().getInt(getDataName(), 0));
+    count = store().getInt32(getDataName(), 0);
     if (DebugManager::DEBUG_FORCE_COUNT) count = 1;
 }
 

@@ -418,6 +418,9 @@ void armManager::MoveToStartPoint() {
 void armManager::registerType(engine::Registry& r) {
     r.add<armManager>("armManager")
         .setting<&armManager::armBody>()
+        .check([](const armManager& a) {
+            return a.armBody ? "" : "expected armBody, the claw's body object (it moves the claw)";
+        })
         .setting<&armManager::armOrgObj>()
         .setting<&armManager::armPipe>()
         .setting<&armManager::rightBtn>()

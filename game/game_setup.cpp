@@ -51,6 +51,7 @@ engine::GameSetup makeGameSetup() {
         addAppScenarioSteps(runner);
     };
     setup.gameFlags["stage"] = true;
+    setup.gameFlagValues["stage"] = "free:N|challenge:N";
     setup.configure = [](engine::Engine&, const engine::AppOptions& options) {
         // The stored data is read in every run: a wallet left unread (empty) would be refilled by
         // the game scene and saved over the stored one. The menu reading it again is harmless.

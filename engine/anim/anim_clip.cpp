@@ -62,6 +62,19 @@ struct Parser {
         ~Scope() { p.where.pop_back(); }
     };
 
+    // An optional key of a given JSON type; a value of another type is a problem at the key.
+    template <class V>
+    V optional(const json& o, const char* key, V def, bool (json::*is)() const noexcept,
+               const char* expected) {
+        if (!o.contains(key)) return def;
+        if (!(o[key].*is)()) {
+            Scope s(*this, key);
+            error(std::string("expected ") + expected + ", found " + o[key].dump());
+            return def;
+        }
+        return o[key].get<V>();
+    }
+
     bool hexColor(const std::string& s, glm::vec4& out) {
         if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
         for (std::size_t i = 1; i < s.size(); ++i)
@@ -109,7 +122,7 @@ struct Parser {
                 tr.target = j["target"].get<std::string>();
             }
         }
-        std::string prop = j.value("property", std::string());
+        std::string prop = optional(j, "property", std::string(), &json::is_string, "a string");
         static const std::map<std::string, AnimProperty> names = {
             {"position", AnimProperty::Position},
             {"rotation", AnimProperty::Rotation},
@@ -133,7 +146,8 @@ struct Parser {
                 "opacity, color, active or Class.field, found \"" +
                 prop + "\"");
         }
-        tr.smooth = j.value("ease", std::string("linear")) == "smooth";
+        tr.smooth =
+            optional(j, "ease", std::string("linear"), &json::is_string, "a string") == "smooth";
         Scope s(*this, "keys");
         if (!j.contains("keys") || !j["keys"].is_array() || j["keys"].empty())
             return error("expected an array of [time, value] keys");
@@ -167,7 +181,7 @@ struct Parser {
         } else {
             c.name = j["name"].get<std::string>();
         }
-        c.loop = j.value("loop", false);
+        c.loop = optional(j, "loop", false, &json::is_boolean, "true or false");
         if (j.contains("speed") && j["speed"].is_number()) c.speed = j["speed"].get<float>();
         if (j.contains("tracks")) {
             Scope s(*this, "tracks");
@@ -287,8 +301,8 @@ std::shared_ptr<AnimController> parseAnimController(const json& j,
                     continue;
                 }
                 tr.to = t["to"].get<std::string>();
-                tr.from = t.value("from", std::string("*"));
-                tr.atEnd = t.value("atEnd", false);
+                tr.from = p.optional(t, "from", std::string("*"), &json::is_string, "a state name");
+                tr.atEnd = p.optional(t, "atEnd", false, &json::is_boolean, "true or false");
                 if (t.contains("when") && t["when"].is_object())
                     for (auto& [name, v] : t["when"].items())
                         if (v.is_boolean()) tr.when[name] = v.get<bool>();

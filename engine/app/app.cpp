@@ -31,6 +31,20 @@ std::string languageList(const GameSetup& game) {
     return out;
 }
 
+// The game's own flags, as the usage lists them.
+std::string gameUsage(const GameSetup& game) {
+    std::string out;
+    for (auto& [name, takesValue] : game.gameFlags) {
+        out += " [--" + name;
+        if (takesValue) {
+            auto it = game.gameFlagValues.find(name);
+            out += " " + (it != game.gameFlagValues.end() ? it->second : std::string("VALUE"));
+        }
+        out += "]";
+    }
+    return out;
+}
+
 std::string usage(const GameSetup& game) {
     std::string pad(game.name.size(), ' ');
     return "usage: " + game.name + " [--headless] [--data-dir DIR] [--lang " + languageList(game) +
@@ -40,7 +54,7 @@ std::string usage(const GameSetup& game) {
            " [--screenshot FILE.png --frames N] [--safe-area TOP,BOTTOM]\n       " + pad +
            " [--check-assets] [--ads-fill P] [--ads-latency S] [--offline]\n       " + pad +
            " [--consent ask|granted|denied|error] [--analytics available|unavailable]\n       " +
-           pad + " [game options]\n";
+           pad + " [--help]" + gameUsage(game) + "\n";
 }
 
 // The whole text is one number of T ("12abc" and "" are not).
@@ -60,9 +74,11 @@ fs::path defaultDataDir(const std::string& name) {
 
 bool prepareDataDir(const fs::path& dir, std::string& error) {
     std::error_code ec;
+    if (fs::is_directory(dir, ec)) return true;  // a folder the game did not make keeps its mode
     fs::create_directories(dir, ec);
     if (ec || !fs::is_directory(dir)) {
-        error = "cannot create the data directory " + dir.string();
+        error = "cannot create the data directory " + dir.string() +
+                (ec ? ": " + ec.message() : std::string());
         return false;
     }
     // What the game stores is the player's own.
@@ -83,7 +99,9 @@ std::optional<AppOptions> parseCommandLine(int argc, char** argv, const GameSetu
     };
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--headless") {
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--check-assets") {
             o.checkAssets = true;
@@ -92,6 +110,13 @@ std::optional<AppOptions> parseCommandLine(int argc, char** argv, const GameSetu
                    a == "--dump" || a == "--screenshot" || a == "--frames") {
             auto v = need(i, a);
             if (!v) return std::nullopt;
+            // A name or a path is never empty.
+            if (v->empty() && (a == "--data-dir" || a == "--scene" || a == "--assets" ||
+                               a == "--script" || a == "--dump" || a == "--screenshot")) {
+                error =
+                    a + (a == "--scene" ? " takes a scene name" : " takes a path") + ", got \"\"";
+                return std::nullopt;
+            }
             if (a == "--data-dir")
                 o.config.dataDir = *v;
             else if (a == "--lang") {
@@ -212,6 +237,10 @@ int runApp(int argc, char** argv, const GameSetup& game) {
         return 2;
     }
     AppOptions& options = *parsed;
+    if (options.help) {
+        std::cout << usage(game);
+        return 0;
+    }
     // A bad simulator value is one line, like any other failure to do what was asked.
     if (!parseServiceFlags(options.flags, options.services, error)) {
         std::cerr << game.name << ": " << error << "\n";
@@ -232,6 +261,15 @@ int runApp(int argc, char** argv, const GameSetup& game) {
         Engine engine(options.config);
         installModules(engine, options, game);
         if (game.configure) game.configure(engine, options);
+        // A window that was asked for and could not be opened ends the run at once.
+        if (!options.headless) {
+            auto* platform = engine.module<PlatformModule>();
+            if (platform && !platform->windowProblem().empty()) {
+                std::cerr << game.name << ": no window: " << platform->windowProblem() << "\n";
+                closeLogFile();
+                return 1;
+            }
+        }
 
         if (options.checkAssets) {
             auto problems = AssetLibrary::of(engine).checkAll(engine);

@@ -18,6 +18,7 @@ class ScenarioRunner;
 struct AppOptions {
     bool headless = false;
     bool checkAssets = false;
+    bool help = false;       // --help: the usage on standard output, nothing else
     std::string scene;       // --scene NAME (empty: the game's first scene)
     std::string script;      // --script FILE.json
     std::string dump;        // --dump OUT.json
@@ -47,6 +48,8 @@ struct GameSetup {
     std::function<void(ScenarioRunner&)> addScenarioSteps;
     // Extra command-line flags the game accepts ("stage" for --stage free:N): name -> takes value.
     std::map<std::string, bool> gameFlags;
+    // How --help writes a game flag's value ("free:N|challenge:N"; else VALUE).
+    std::map<std::string, std::string> gameFlagValues;
 };
 
 // Parses the command line; on a bad option prints usage and returns nullopt.

@@ -24,12 +24,15 @@ PlatformConfig platformConfigFrom(const AppOptions& options, const GameSetup& ga
     if (options.screen) {
         c.width = options.screen->first;
         c.height = options.screen->second;
+        c.sizeGiven = true;
     } else if (options.headless) {
         c.width = options.config.screenWidth;
         c.height = options.config.screenHeight;
     }
     c.screenshot = options.screenshot;
     c.frames = options.frames > 0 ? options.frames : 1;
+    // --frames without a picture: that many frames in the window, then the program ends.
+    if (options.screenshot.empty() && options.frames >= 0) c.quitAfter = options.frames;
     if (auto it = options.flags.find("safe-area"); it != options.flags.end()) {
         if (auto insets = Screen::parseInsets(it->second)) {
             c.insetTop = insets->first;

@@ -7,6 +7,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
+#include "engine/reflect/json_text.h"
 #include "engine/reflect/registry.h"
 
 namespace engine {
@@ -18,10 +19,59 @@ const std::set<std::string> kEntryKeys = {"name",     "tag",      "active",     
                                           "rotation", "scale",    "components", "children",
                                           "template", "overrides"};
 
-int lineOfOffset(const std::string& text, std::size_t offset) {
-    offset = std::min(offset, text.size());
-    return 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(offset), '\n'));
+// Runs a read; an exception other than an asset error (a wrong-typed value deep in a file
+// a codec reads) becomes a problem at the current location instead of ending the load.
+template <class F>
+void readGuarded(LoadContext& ctx, F&& read) {
+    try {
+        read();
+    } catch (const AssetError& e) {
+        for (auto& p : e.problems()) ctx.add(p);
+    } catch (const std::exception& e) {
+        ctx.error(e.what());
+    }
 }
+
+// The checks of a component's class and its bases, run once the load has set its references.
+void addChecks(LoadContext& ctx, Component& comp, const ClassInfo& info) {
+    bool any = false;
+    for (const ClassInfo* c = &info; c; c = c->base) any = any || !c->checks.empty();
+    if (!any) return;
+    Ref<Component> ref(&comp);
+    ctx.check([ref, &info](LoadContext& c) {
+        if (!ref) return;
+        for (const ClassInfo* ci = &info; ci; ci = ci->base)
+            for (auto& check : ci->checks)
+                if (std::string problem = check(*ref); !problem.empty()) c.error(problem);
+    });
+}
+
+// Restores where a load reads from when a template's own tree is done (or fails).
+class LocationGuard {
+  public:
+    explicit LocationGuard(LoadContext& ctx)
+        : ctx_(ctx), file_(ctx.file()), root_(ctx.documentRoot()) {
+        // Location keys restart at the template file's top.
+        while (!ctx.pointer().empty()) {
+            keys_.insert(keys_.begin(), ctx.pointer().substr(ctx.pointer().rfind('/') + 1));
+            ctx.pop();
+        }
+    }
+    ~LocationGuard() {
+        while (!ctx_.pointer().empty()) ctx_.pop();
+        for (auto& k : keys_) ctx_.pushRaw(k);
+        ctx_.setFile(file_);
+        ctx_.setDocumentRoot(root_);
+    }
+    LocationGuard(const LocationGuard&) = delete;
+    LocationGuard& operator=(const LocationGuard&) = delete;
+
+  private:
+    LoadContext& ctx_;
+    std::string file_;
+    SceneObject* root_;
+    std::vector<std::string> keys_;
+};
 
 // The fields an asset may set.
 std::string settingList(const ClassInfo& ci) {
@@ -59,6 +109,16 @@ fs::path AssetLibrary::defaultRoot() {
         if (d == d.parent_path()) break;
     }
     return dir / "assets";
+}
+
+int AssetLibrary::lineOf(const std::string& file, const std::string& pointer) {
+    auto it = lines_.find(file);
+    if (it == lines_.end()) {
+        const std::string* text = sourceText(file);
+        if (!text) return 0;
+        it = lines_.emplace(file, JsonLineIndex(*text)).first;
+    }
+    return it->second.line(pointer);
 }
 
 const std::string* AssetLibrary::sourceText(const std::string& file) {
@@ -102,14 +162,7 @@ const JsonAsset& AssetLibrary::json(const std::string& rel) {
     auto asset = std::make_unique<JsonAsset>();
     asset->file = rel;
     asset->text = ss.str();
-    try {
-        asset->json = Json::parse(asset->text, nullptr, true, true);
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        if (auto p = what.find("]: "); p != std::string::npos) what = what.substr(p + 3);
-        throw AssetError({{rel, lineOfOffset(asset->text, e.byte > 0 ? e.byte - 1 : 0), "",
-                           "malformed JSON: " + what}});
-    }
+    asset->json = parseJsonText(asset->text, rel);
     auto& ref = *asset;
     cache_[rel] = std::move(asset);
     return ref;
@@ -191,7 +244,8 @@ void AssetLibrary::applyEntry(const Json& entry, LoadContext& ctx, SceneObject& 
                             comp = existing.get();
                             break;
                         }
-                if (!comp) comp = obj.addComponent(Registry::get().create(cls));
+                bool created = !comp;
+                if (created) comp = obj.addComponent(Registry::get().create(cls));
                 for (auto& [fname, fval] : c.items()) {
                     if (fname == "class") continue;
                     PathScope fs(ctx, fname);
@@ -211,8 +265,10 @@ void AssetLibrary::applyEntry(const Json& entry, LoadContext& ctx, SceneObject& 
                         ctx.error("\"" + fname + "\" is run-time state, not a setting of " + cls);
                         continue;
                     }
-                    fi->read(*comp, fval, ctx);
+                    const Json& fieldValue = fval;
+                    readGuarded(ctx, [&] { fi->read(*comp, fieldValue, ctx); });
                 }
+                if (created) addChecks(ctx, *comp, *info);
             }
         } else if (key == "children") {
             if (!value.is_array()) {
@@ -273,19 +329,24 @@ SceneObject* AssetLibrary::readObject(const Json& entry, LoadContext& ctx, Scene
                 for (auto& p : e.problems()) ctx.error(p.text());
             return nullptr;
         }
+        if (std::find(building_.begin(), building_.end(), name) != building_.end()) {
+            ctx.errorAt("template", "template \"" + name + "\" includes itself");
+            return nullptr;
+        }
         // Build the template's own tree with its own file and document root.
-        std::string savedFile = ctx.file();
-        SceneObject* savedRoot = ctx.documentRoot();
-        ctx.setFile(tmpl->source->file);
-        SceneObject* root = buildTemplateRoot(*tmpl, ctx, parent);
-        ctx.setFile(savedFile);
-        ctx.setDocumentRoot(savedRoot);
+        SceneObject* root = nullptr;
+        {
+            LocationGuard guard(ctx);
+            ctx.setFile(tmpl->source->file);
+            root = buildTemplateRoot(*tmpl, ctx, parent);
+        }
         if (!root) return nullptr;
         Json overrides = entry;
         overrides.erase("template");
         applyEntry(overrides, ctx, *root, true);
         return root;
     }
+    if (!ctx.countObject()) return nullptr;
     std::string name = "Object";
     if (entry.contains("name") && entry["name"].is_string())
         name = entry["name"].get<std::string>();
@@ -296,38 +357,75 @@ SceneObject* AssetLibrary::readObject(const Json& entry, LoadContext& ctx, Scene
 
 SceneObject* AssetLibrary::buildTemplateRoot(const TemplateAsset& tmpl, LoadContext& ctx,
                                              SceneObject* parent) {
-    // Location keys restart at the template file's top.
-    std::vector<std::string> savedKeys;
-    while (!ctx.pointer().empty()) {
-        savedKeys.insert(savedKeys.begin(), ctx.pointer().substr(ctx.pointer().rfind('/') + 1));
-        ctx.pop();
-    }
-    if (++templateDepth_ > 32) {
+    if (std::find(building_.begin(), building_.end(), tmpl.name) != building_.end()) {
         ctx.error("template \"" + tmpl.name + "\" includes itself");
-        --templateDepth_;
-        for (auto& k : savedKeys) ctx.pushRaw(k);
         return nullptr;
     }
+    if (building_.size() >= 32) {
+        ctx.error("templates nested more than 32 deep at \"" + tmpl.name + "\"");
+        return nullptr;
+    }
+    building_.push_back(tmpl.name);
+    struct Pop {
+        std::vector<std::string>& v;
+        ~Pop() { v.pop_back(); }
+    } pop{building_};
     const Json& root = tmpl.source->json;
-    SceneObject* obj = nullptr;
     if (!root.is_object()) {
         ctx.error("a template file holds one object entry, found " + describeJson(root));
+        return nullptr;
+    }
+    SceneObject* obj = nullptr;
+    if (root.contains("template")) {
+        obj = readObject(root, ctx, parent);  // a template made from another one
     } else {
+        if (!ctx.countObject()) return nullptr;
         std::string name = tmpl.name.substr(tmpl.name.rfind('/') + 1);
         if (root.contains("name") && root["name"].is_string())
             name = root["name"].get<std::string>();
-        if (root.contains("template")) {
-            obj = readObject(root, ctx, parent);  // a template made from another one
-        } else {
-            obj = ctx.scene().createObject(name, parent);
-            ctx.setDocumentRoot(obj);
-            applyEntry(root, ctx, *obj, false);
-        }
-        if (obj) ctx.setDocumentRoot(obj);
+        obj = ctx.scene().createObject(name, parent);
+        ctx.setDocumentRoot(obj);
+        applyEntry(root, ctx, *obj, false);
     }
-    --templateDepth_;
-    for (auto& k : savedKeys) ctx.pushRaw(k);
+    if (obj) ctx.setDocumentRoot(obj);
     return obj;
+}
+
+void AssetLibrary::readScene(const JsonAsset& src, LoadContext& ctx) {
+    const Json& j = src.json;
+    if (!j.is_object()) {
+        ctx.error("a scene file is an object with \"settings\" and \"objects\", found " +
+                  describeJson(j));
+        return;
+    }
+    for (auto& [key, value] : j.items()) {
+        PathScope s(ctx, key);
+        if (key == "settings") {
+            if (!value.is_object()) {
+                ctx.error("expected an object, found " + describeJson(value));
+                continue;
+            }
+            for (auto& [name, check] : Registry::get().sceneSettings())
+                if (value.contains(name)) {
+                    PathScope ns(ctx, name);
+                    const Json& setting = value[name];
+                    const Registry::SettingsCheck& fn = check;
+                    readGuarded(ctx, [&] { fn(setting, ctx); });
+                }
+            ctx.scene().setSettings(value);
+        } else if (key == "objects") {
+            if (!value.is_array()) {
+                ctx.error("expected an array of objects, found " + describeJson(value));
+                continue;
+            }
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                PathScope is(ctx, i);
+                readObject(value[i], ctx, nullptr);
+            }
+        } else {
+            ctx.error("unknown key \"" + key + "\" (a scene has settings, objects)");
+        }
+    }
 }
 
 void AssetLibrary::buildScene(const std::string& name, Scene& scene) {
@@ -335,33 +433,8 @@ void AssetLibrary::buildScene(const std::string& name, Scene& scene) {
     Engine& engine = scene.engine();
     LoadContext ctx(*this, scene);
     ctx.setFile(src.file);
-    const Json& j = src.json;
     engine.holdCreation();
-    if (!j.is_object()) {
-        ctx.error("a scene file is an object with \"settings\" and \"objects\", found " +
-                  describeJson(j));
-    } else {
-        for (auto& [key, value] : j.items()) {
-            PathScope s(ctx, key);
-            if (key == "settings") {
-                if (value.is_object())
-                    scene.setSettings(value);
-                else
-                    ctx.error("expected an object, found " + describeJson(value));
-            } else if (key == "objects") {
-                if (!value.is_array()) {
-                    ctx.error("expected an array of objects, found " + describeJson(value));
-                    continue;
-                }
-                for (std::size_t i = 0; i < value.size(); ++i) {
-                    PathScope is(ctx, i);
-                    readObject(value[i], ctx, nullptr);
-                }
-            } else {
-                ctx.error("unknown key \"" + key + "\" (a scene has settings, objects)");
-            }
-        }
-    }
+    readScene(src, ctx);
     ctx.runDeferred();
     engine.releaseCreation(nullptr);
     if (ctx.failed()) throw AssetError(ctx.problems());
@@ -423,14 +496,7 @@ std::vector<AssetProblem> AssetLibrary::checkAll(Engine& engine) {
         ctx.setFile(rel);
         if (isScene) {
             collect(rel, [&] {
-                const Json& j = json(rel).json;
-                if (j.contains("objects") && j["objects"].is_array()) {
-                    PathScope s(ctx, "objects");
-                    for (std::size_t i = 0; i < j["objects"].size(); ++i) {
-                        PathScope is(ctx, i);
-                        readObject(j["objects"][i], ctx, nullptr);
-                    }
-                }
+                readScene(json(rel), ctx);
                 ctx.runDeferred();
             });
         } else {

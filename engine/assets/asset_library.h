@@ -6,6 +6,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/reflect/load_context.h"
@@ -62,6 +63,7 @@ class AssetLibrary : public AssetSource, public SceneSource {
     SceneObject* instantiate(const std::string& templateName, Scene& scene,
                              SceneObject* parent) override;
     const std::string* sourceText(const std::string& file) override;
+    int lineOf(const std::string& file, const std::string& pointer) override;
     // Builds a template instance under parent (null: a scene root); throws AssetError.
     SceneObject* instantiate(const TemplateAsset& tmpl, Scene& scene, SceneObject* parent);
 
@@ -72,14 +74,18 @@ class AssetLibrary : public AssetSource, public SceneSource {
     std::vector<AssetProblem> checkAll(class Engine& engine);
 
   private:
+    // Reads a scene file's settings and objects into ctx's scene (a load and the check alike).
+    void readScene(const JsonAsset& src, LoadContext& ctx);
     void applyEntry(const nlohmann::json& entry, LoadContext& ctx, SceneObject& obj,
                     bool isTemplateOverride);
     SceneObject* buildTemplateRoot(const TemplateAsset& tmpl, LoadContext& ctx,
                                    SceneObject* parent);
-    int templateDepth_ = 0;
+    // The templates being built, outermost first: one that includes itself is refused.
+    std::vector<std::string> building_;
     std::filesystem::path root_;
     std::map<std::string, std::unique_ptr<JsonAsset>> cache_;
     std::map<std::string, std::unique_ptr<TemplateAsset>> templates_;
+    std::map<std::string, JsonLineIndex> lines_;
 };
 
 }  // namespace engine

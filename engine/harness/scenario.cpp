@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
+#include <sstream>
 
 #include "engine/assets/asset_library.h"
+#include "engine/reflect/json_text.h"
 #include "engine/reflect/registry.h"
 #include "engine/storage/settings_store.h"
 
@@ -41,13 +44,19 @@ std::optional<double> parseOffset(const std::string& s) {
     if (mult == 0) return std::nullopt;
     try {
         std::size_t used = 0;
-        double n = std::stod(s.substr(1, s.size() - 2), &used);
-        if (used != s.size() - 2) return std::nullopt;
+        std::string digits = s.substr(1, s.size() - 2);
+        // Plain decimal numbers only: no "nan", "inf" or hexadecimal.
+        if (digits.find_first_not_of("0123456789.") != std::string::npos) return std::nullopt;
+        double n = std::stod(digits, &used);
+        if (used != digits.size() || !std::isfinite(n)) return std::nullopt;
         return (s[0] == '-' ? -n : n) * mult;
     } catch (...) {
         return std::nullopt;
     }
 }
+
+const DateTime kEarliest = DateTime::fromCivil(1970, 1, 1);
+const DateTime kLatest = DateTime::fromCivil(9999, 12, 31, 23, 59, 59);
 
 const char* kPathPrefix = "path:";
 const char* kPrefsPrefix = "prefs:";
@@ -151,36 +160,25 @@ void ScenarioRunner::addDumpSection(const std::string& key, DumpHandler handler)
 
 ScenarioRunner::ScenarioRunner(Engine& engine) : engine_(engine) {
     addStep("frames", [](ScenarioRunner& r, const json& s) {
-        const json& v = s["frames"];
-        if (!v.is_number_integer() || v.get<long long>() < 0)
-            throw ScenarioFailure("frames needs a count, found " + v.dump());
-        r.frames(v.get<int>());
+        r.frames(int(integerValue(s["frames"], "frames", 0, std::numeric_limits<int>::max())));
     });
     addStep("seconds", [](ScenarioRunner& r, const json& s) {
-        const json& v = s["seconds"];
-        if (!v.is_number() || v.get<double>() < 0)
-            throw ScenarioFailure("seconds needs a number of seconds, found " + v.dump());
-        r.seconds(v.get<double>());
+        r.seconds(secondsValue(s["seconds"], "seconds"));
     });
-    addStep(
-        "until",
-        [](ScenarioRunner& r, const json& s) {
-            double timeout = 60.0;
-            if (s.contains("timeout")) {
-                if (!s["timeout"].is_number() || s["timeout"].get<double>() < 0)
-                    throw ScenarioFailure("timeout needs seconds, found " + s["timeout"].dump());
-                timeout = s["timeout"].get<double>();
-            }
-            double end = r.engine_.time().gameTime() + timeout;
-            std::string found;
-            while (!r.condition(s["until"], found)) {
-                if (r.engine_.time().gameTime() >= end)
-                    throw ScenarioFailure("until timed out after " + json(timeout).dump() +
-                                          " s: " + found);
-                r.frame();
-            }
-        },
-        {"timeout"});
+    addStep("until",
+            [](ScenarioRunner& r, const json& s) {
+                double timeout = 60.0;
+                if (s.contains("timeout")) timeout = secondsValue(s["timeout"], "timeout");
+                double end = r.engine_.time().gameTime() + timeout;
+                std::string found;
+                while (!r.condition(s["until"], found)) {
+                    if (r.engine_.time().gameTime() >= end)
+                        throw ScenarioFailure("until timed out after " + json(timeout).dump() +
+                                              " s: " + found);
+                    r.frame();
+                }
+            },
+            {"timeout"});
     addStep("expect", [](ScenarioRunner& r, const json& s) {
         std::string found;
         if (!r.condition(s["expect"], found)) throw ScenarioFailure("expect failed: " + found);
@@ -200,7 +198,15 @@ ScenarioRunner::ScenarioRunner(Engine& engine) : engine_(engine) {
     });
     addStep("load", [](ScenarioRunner& r, const json& s) {
         const json& v = s["load"];
-        if (!v.is_string()) throw ScenarioFailure("load needs a scene name");
+        if (!v.is_string() || v.get<std::string>().empty())
+            throw ScenarioFailure("load needs a scene name");
+        // Read now, so an unknown or broken scene fails this step rather than a later frame.
+        try {
+            SceneSource* source = r.engine_.sceneSource();
+            (source ? *source : AssetLibrary::of(r.engine_)).prepareScene(v.get<std::string>());
+        } catch (const AssetError& e) {
+            throw ScenarioFailure("load " + v.get<std::string>() + ": " + e.what());
+        }
         r.engine_.loadScene(v.get<std::string>());
     });
     addStep("clock", [](ScenarioRunner& r, const json& s) {
@@ -208,12 +214,22 @@ ScenarioRunner::ScenarioRunner(Engine& engine) : engine_(engine) {
         if (!mc) throw ScenarioFailure("the clock can only be moved in a scripted run");
         const json& v = s["clock"];
         std::string t = v.is_string() ? v.get<std::string>() : "";
-        if (auto off = parseOffset(t))
-            mc->advance(*off);
-        else if (auto at = DateTime::parseIso(t))
-            mc->set(*at);
-        else
-            throw ScenarioFailure("clock needs \"+10m\", \"-1h\", \"+30s\" or YYYY-MM-DDTHH:MM:SS");
+        std::optional<DateTime> to;
+        if (auto off = parseOffset(t)) {
+            // Kept to the years a date-time is written with, so an offset never overflows.
+            double us = double(mc->now().micros()) + *off * 1e6;
+            if (us < double(kEarliest.micros()) || us > double(kLatest.micros()))
+                throw ScenarioFailure("clock " + t + " would move the clock outside the years " +
+                                      "1970 to 9999");
+            to = DateTime::fromMicros(std::int64_t(us));
+        } else {
+            to = DateTime::parseIso(t);
+        }
+        if (!to)
+            throw ScenarioFailure(
+                "clock needs \"+10m\", \"-1h\", \"+30s\" or YYYY-MM-DDTHH:MM:SS, found " +
+                v.dump());
+        mc->set(*to);
     });
     addStep("trace", [](ScenarioRunner& r, const json& s) {
         const json& v = s["trace"];
@@ -231,7 +247,31 @@ ScenarioRunner::ScenarioRunner(Engine& engine) : engine_(engine) {
     });
 }
 
+double ScenarioRunner::secondsValue(const json& v, const std::string& what, const char* verb) {
+    if (!v.is_number() || !(v.get<double>() >= 0 && v.get<double>() <= kMaxSeconds))
+        throw ScenarioFailure(what + " " + verb + " seconds from 0 to " + json(kMaxSeconds).dump() +
+                              ", found " + v.dump());
+    return v.get<double>();
+}
+
+long long ScenarioRunner::integerValue(const json& v, const std::string& what, long long lo,
+                                       long long hi) {
+    bool ok = false;
+    if (v.is_number_unsigned())
+        ok = v.get<std::uint64_t>() <= std::uint64_t(hi) &&
+             (lo <= 0 || v.get<std::uint64_t>() >= std::uint64_t(lo));
+    else if (v.is_number_integer())
+        ok = v.get<std::int64_t>() >= lo && v.get<std::int64_t>() <= hi;
+    if (!ok)
+        throw ScenarioFailure(what + " needs an integer from " + std::to_string(lo) + " to " +
+                              std::to_string(hi) + ", found " + v.dump());
+    return v.get<long long>();
+}
+
 void ScenarioRunner::frame() {
+    if (frameLimit_ >= 0 && ++framesRun_ > frameLimit_)
+        throw ScenarioFailure("the run went past its limit of " + std::to_string(frameLimit_) +
+                              " frames");
     engine_.runFrame(kFrameTime);
     recordTraces();
 }
@@ -558,7 +598,8 @@ int ScenarioRunner::run(const json& script, std::string& message) {
         } catch (const ScenarioFailure& e) {
             message = "step " + std::to_string(i) + ": " + e.what();
             return 1;
-        } catch (const json::exception& e) {
+        } catch (const std::exception& e) {
+            // A bad asset reached by the step, or anything else it could not do.
             message = "step " + std::to_string(i) + ": " + e.what();
             return 1;
         }
@@ -568,16 +609,18 @@ int ScenarioRunner::run(const json& script, std::string& message) {
 }
 
 int ScenarioRunner::runFile(const std::filesystem::path& file, std::string& message) {
-    std::ifstream in(file);
-    if (!in) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    if (in) text << in.rdbuf();
+    if (!in || in.bad()) {
         message = "cannot read script " + file.string();
         return 2;
     }
     json script;
     try {
-        script = json::parse(in, nullptr, true, true);
-    } catch (const json::parse_error& e) {
-        message = file.string() + ": malformed JSON: " + e.what();
+        script = parseJsonText(text.str(), file.string());
+    } catch (const AssetError& e) {
+        message = e.what();
         return 2;
     }
     return run(script, message);

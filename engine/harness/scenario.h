@@ -43,6 +43,17 @@ class ScenarioRunner {
 
     explicit ScenarioRunner(Engine& engine);
 
+    // A step's value checked whole; otherwise ScenarioFailure "WHAT needs ..., found V".
+    // Seconds: a finite number from 0 to kMaxSeconds (a script never waits longer).
+    static constexpr double kMaxSeconds = 1e6;
+    static double secondsValue(const nlohmann::json& v, const std::string& what,
+                               const char* verb = "needs");
+    // An integer from lo to hi.
+    static long long integerValue(const nlohmann::json& v, const std::string& what, long long lo,
+                                  long long hi);
+    // Stops a run that has gone through more frames than this (a fuzzed script must end).
+    void setFrameLimit(long long frames) { frameLimit_ = frames; }
+
     // Runs the script; returns the exit status (0 done, 1 a step failed, 2 a bad script).
     int run(const nlohmann::json& script, std::string& message);
     int runFile(const std::filesystem::path& script, std::string& message);
@@ -97,6 +108,8 @@ class ScenarioRunner {
         nlohmann::json points = nlohmann::json::array();
     };
     std::vector<Trace> traces_;
+    long long frameLimit_ = -1;
+    long long framesRun_ = 0;
 };
 
 }  // namespace engine

@@ -74,7 +74,33 @@ nlohmann::json FieldCodec<JointLimits>::write(const JointLimits& v) {
     return {{"min", v.min}, {"max", v.max}};
 }
 
+// A scene's "physics" settings, checked where the file is read: a value out of range would
+// otherwise stall every physics step (2e9 solver iterations) or be ignored silently.
+void checkPhysicsSettings(const nlohmann::json& j, LoadContext& ctx) {
+    if (!j.is_object()) {
+        ctx.error("expected an object of gravity, solverIterations, splitImpulse, found " +
+                  describeJson(j));
+        return;
+    }
+    for (auto& [key, v] : j.items()) {
+        PathScope s(ctx, key);
+        if (key == "gravity") {
+            glm::vec3 g;
+            FieldCodec<glm::vec3>::read(v, g, ctx);
+        } else if (key == "solverIterations") {
+            if (!v.is_number_integer() || v.get<double>() < 1 || v.get<double>() > 1000)
+                ctx.error("expected an integer from 1 to 1000, found " + describeJson(v));
+        } else if (key == "splitImpulse") {
+            if (!v.is_boolean()) ctx.error("expected true or false, found " + describeJson(v));
+        } else {
+            ctx.error("unknown physics setting \"" + key +
+                      "\" (gravity, solverIterations, splitImpulse)");
+        }
+    }
+}
+
 void registerPhysicsTypes(Registry& r) {
+    r.addSceneSettings("physics", checkPhysicsSettings);
     r.add<RigidBody>("RigidBody")
         .setting<&RigidBody::mass>(above0("a mass"))
         .setting<&RigidBody::linearDamping>(atLeast0)

@@ -129,7 +129,7 @@ PhysicsSettings PhysicsSettings::fromJson(const nlohmann::json& j) {
                                      (*it)[2].is_number())
         s.gravity = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
     if (auto it = j.find("solverIterations"); it != j.end() && it->is_number_integer())
-        s.solverIterations = std::max(1, it->get<int>());
+        s.solverIterations = int(std::clamp<std::int64_t>(it->get<std::int64_t>(), 1, 1000));
     if (auto it = j.find("splitImpulse"); it != j.end() && it->is_boolean())
         s.splitImpulse = it->get<bool>();
     return s;

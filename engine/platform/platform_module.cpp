@@ -45,9 +45,28 @@ void PlatformModule::attach(Engine& engine) {
 }
 
 void PlatformModule::openWindow() {
+    auto fail = [&](const std::string& why) {
+        windowProblem_ = why;
+        logLine("no window: " + why);
+    };
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-        logLine(std::string("no window: ") + SDL_GetError());
+        fail(SDL_GetError());
         return;
+    }
+    // A window the display cannot hold is refused up front (X servers without a window manager
+    // stall on one); the default size shrinks to fit, keeping its shape.
+    SDL_Rect bounds;
+    if (SDL_GetDisplayUsableBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0 &&
+        (config_.width > bounds.w || config_.height > bounds.h)) {
+        if (config_.sizeGiven) {
+            fail("the window " + std::to_string(config_.width) + "x" +
+                 std::to_string(config_.height) + " is larger than the display (" +
+                 std::to_string(bounds.w) + "x" + std::to_string(bounds.h) + ")");
+            return;
+        }
+        double k = std::min(double(bounds.w) / config_.width, double(bounds.h) / config_.height);
+        config_.width = std::max(1, int(config_.width * k));
+        config_.height = std::max(1, int(config_.height * k));
     }
     videoInit_ = true;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -61,12 +80,12 @@ void PlatformModule::openWindow() {
     window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                SDL_WINDOWPOS_CENTERED, config_.width, config_.height, flags);
     if (!window_) {
-        logLine(std::string("no window: ") + SDL_GetError());
+        fail(SDL_GetError());
         return;
     }
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
-        logLine(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
+        fail(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
         SDL_DestroyWindow(window_);
         window_ = nullptr;
         return;
@@ -276,6 +295,7 @@ void PlatformModule::present() {
         takeScreenshot();
         engine_->requestQuit();
     }
+    if (config_.quitAfter >= 0 && presented_ >= config_.quitAfter) engine_->requestQuit();
     SDL_GL_SwapWindow(window_);
 }
 

@@ -28,7 +28,9 @@ struct PlatformConfig {
     bool vsync = true;
     std::string screenshot;  // write the window's picture here after `frames` frames, then quit
     int frames = 1;
-    int insetTop = 0;  // simulated safe-area insets in pixels
+    int quitAfter = -1;      // >= 0: quit after that many frames are shown (--frames in a window)
+    bool sizeGiven = false;  // the size was asked for: a display too small for it is an error
+    int insetTop = 0;        // simulated safe-area insets in pixels
     int insetBottom = 0;
 };
 
@@ -47,6 +49,8 @@ class PlatformModule : public EngineModule {
 
     // A window with a current GL context exists.
     bool hasGl() const { return context_ != nullptr; }
+    // Why the window asked for could not be opened ("" when it is open or none was asked for).
+    const std::string& windowProblem() const { return windowProblem_; }
     SDL_Window* window() const { return window_; }
     int drawableWidth() const { return screen_.width(); }
     int drawableHeight() const { return screen_.height(); }
@@ -82,6 +86,7 @@ class PlatformModule : public EngineModule {
     int presented_ = 0;
     bool screenshotTaken_ = false;
     std::string screenshotError_;
+    std::string windowProblem_;
     std::array<unsigned, kMaxButtons> keySources_{};
     std::map<SDL_FingerID, int> fingers_;
     int nextFinger_ = 1;

@@ -39,11 +39,7 @@ void keyStep(ScenarioRunner& runner, const nlohmann::json& step) {
         throw ScenarioFailure("key expects one of " + names + ", found " + key.dump());
     }
     double hold = 0;
-    if (step.contains("hold")) {
-        if (!step["hold"].is_number() || step["hold"].get<double>() < 0)
-            throw ScenarioFailure("hold expects seconds, found " + step["hold"].dump());
-        hold = step["hold"].get<double>();
-    }
+    if (step.contains("hold")) hold = ScenarioRunner::secondsValue(step["hold"], "hold", "expects");
     in.gameButton(*button, true);
     if (hold > 0)
         runner.seconds(hold);

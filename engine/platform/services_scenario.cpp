@@ -1,5 +1,6 @@
 #include "engine/platform/services_scenario.h"
 
+#include <cmath>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -19,15 +20,15 @@ using nlohmann::json;
 // Frames until ready() holds, at most `timeout` seconds (the step's "timeout", else 10 s).
 void waitFor(ScenarioRunner& r, const json& step, const std::function<bool()>& ready,
              const std::string& what) {
-    bool given = step.contains("timeout");
-    if (given && (!step["timeout"].is_number() || step["timeout"].get<double>() < 0))
-        throw ScenarioFailure("timeout expects seconds, found " + step["timeout"].dump());
-    double timeout = given ? step["timeout"].get<double>() : 10.0;
+    double timeout = step.contains("timeout")
+                         ? ScenarioRunner::secondsValue(step["timeout"], "timeout", "expects")
+                         : 10.0;
     double end = r.engine().time().gameTime() + timeout;
     while (!ready()) {
         if (r.engine().time().gameTime() >= end)
             throw ScenarioFailure(what + " did not show within " +
-                                  (given ? step["timeout"].dump() : "10") + " s");
+                                  (step.contains("timeout") ? step["timeout"].dump() : "10") +
+                                  " s");
         r.frame();
     }
 }
@@ -74,7 +75,7 @@ void adStep(ScenarioRunner& r, const json& step) {
 void reviewStep(ScenarioRunner& r, const json& step) {
     const json& v = step["review"];
     bool dismiss = v.is_string() && v.get<std::string>() == "dismiss";
-    if (!dismiss && !(v.is_number_integer() && v.get<int>() >= 1 && v.get<int>() <= 5))
+    if (!dismiss && !(v.is_number_integer() && v.get<long long>() >= 1 && v.get<long long>() <= 5))
         throw ScenarioFailure("review expects \"dismiss\" or stars 1..5, found " + v.dump());
     ReviewSdk& review = ReviewSdk::of(r.engine());
     waitFor(
@@ -231,7 +232,8 @@ void nextLoadStep(ScenarioRunner& r, const json& step) {
 // (before it when S is negative); null: at the end of the countdown again.
 void rewardNoticeStep(ScenarioRunner& r, const json& step) {
     const json& v = step["reward_notice"];
-    if (!v.is_null() && !v.is_number())
+    if (!v.is_null() &&
+        !(v.is_number() && std::abs(v.get<double>()) <= ScenarioRunner::kMaxSeconds))
         throw ScenarioFailure("reward_notice expects seconds or null, found " + v.dump());
     AdsSdk::of(r.engine())
         .setRewardNoticeOffset(v.is_null() ? std::nullopt : std::optional(v.get<double>()));

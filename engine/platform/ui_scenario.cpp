@@ -131,11 +131,8 @@ void drag(ScenarioRunner& r, Fingers& f, const json& step) {
         if (k != "from" && k != "to" && k != "duration")
             throw ScenarioFailure("unknown key \"" + k + "\" in a drag (from, to, duration)");
     double duration = 0;
-    if (d.contains("duration")) {
-        if (!d["duration"].is_number() || d["duration"].get<double>() < 0)
-            throw ScenarioFailure("drag: duration expects seconds, found " + d["duration"].dump());
-        duration = d["duration"].get<double>();
-    }
+    if (d.contains("duration"))
+        duration = ScenarioRunner::secondsValue(d["duration"], "drag: duration", "expects");
     Engine& e = r.engine();
     glm::vec2 from = dragPoint(e, d["from"], "from");
     glm::vec2 to = dragPoint(e, d["to"], "to");

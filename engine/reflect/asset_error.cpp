@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <unordered_map>
 
 namespace engine {
 
@@ -34,7 +35,9 @@ std::string joinProblems(const std::vector<AssetProblem>& ps) {
 // A small scanner over JSON with comments that finds the line of the value at a pointer.
 class PointerScanner {
   public:
-    PointerScanner(const std::string& t, const std::string& target) : t_(t), target_(target) {}
+    PointerScanner(const std::string& t, const std::string& target,
+                   std::unordered_map<std::string, int>* all = nullptr)
+        : t_(t), target_(target), all_(all) {}
 
     int run() {
         skip();
@@ -94,7 +97,9 @@ class PointerScanner {
     }
     void value(const std::string& ptr) {
         if (found_ || i_ >= t_.size()) return;
-        if (ptr == target_) {
+        if (all_) {
+            all_->emplace(ptr, line_);
+        } else if (ptr == target_) {
             found_ = line_;
             return;
         }
@@ -134,6 +139,7 @@ class PointerScanner {
 
     const std::string& t_;
     const std::string& target_;
+    std::unordered_map<std::string, int>* all_;
     std::size_t i_ = 0;
     int line_ = 1;
     int found_ = 0;
@@ -145,6 +151,15 @@ AssetError::AssetError(std::vector<AssetProblem> problems)
 
 int lineOfJsonPointer(const std::string& text, const std::string& pointer) {
     return PointerScanner(text, pointer).run();
+}
+
+JsonLineIndex::JsonLineIndex(const std::string& text) {
+    PointerScanner(text, "", &lines_).run();
+}
+
+int JsonLineIndex::line(const std::string& pointer) const {
+    auto it = lines_.find(pointer);
+    return it == lines_.end() ? 0 : it->second;
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -27,5 +28,20 @@ class AssetError : public std::runtime_error {
 
 // The 1-based line of the value at a JSON pointer in a JSON text with comments (0 if absent).
 int lineOfJsonPointer(const std::string& text, const std::string& pointer);
+
+}  // namespace engine
+
+namespace engine {
+
+// The line of every value of a JSON text, found in one pass: a file with many problems is
+// scanned once, not once per problem.
+class JsonLineIndex {
+  public:
+    explicit JsonLineIndex(const std::string& text);
+    int line(const std::string& pointer) const;  // 0 if absent
+
+  private:
+    std::unordered_map<std::string, int> lines_;
+};
 
 }  // namespace engine

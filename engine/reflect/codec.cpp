@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -49,11 +50,13 @@ bool readFloats(const nlohmann::json& j, float (&out)[N], LoadContext& ctx, cons
         ctx.error(std::string("expected ") + what + ", found " + describeJson(j));
         return false;
     }
-    for (int i = 0; i < N; ++i)
-        if (!j[std::size_t(i)].is_number()) {
+    for (int i = 0; i < N; ++i) {
+        const auto& e = j[std::size_t(i)];
+        if (!e.is_number() || !std::isfinite(e.get<float>())) {
             ctx.error(std::string("expected ") + what + ", found " + describeJson(j));
             return false;
         }
+    }
     for (int i = 0; i < N; ++i) out[i] = j[std::size_t(i)].get<float>();
     return true;
 }

@@ -5,8 +5,11 @@
 //   read(json, value, ctx): on a wrong value it calls ctx.error("expected ..., found ...")
 //   and leaves the value as it was.
 //   write(value) -> json.
+#include <cmath>
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -40,24 +43,52 @@ struct FieldCodec<bool> {
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static void read(const nlohmann::json& j, T& v, LoadContext& ctx) {
-        if (j.is_number_integer() || j.is_number_unsigned()) {
-            v = j.get<T>();
-        } else if (j.is_number_float() &&
-                   j.get<double>() == double(std::int64_t(j.get<double>()))) {
-            v = T(j.get<double>());
+        using Limits = std::numeric_limits<T>;
+        bool fits = false;
+        if (j.is_number_unsigned()) {
+            fits = j.get<std::uint64_t>() <= std::uint64_t(Limits::max());
+        } else if (j.is_number_integer()) {
+            auto i = j.get<std::int64_t>();
+            fits = (Limits::is_signed || i >= 0) &&
+                   (!Limits::is_signed || i >= std::int64_t(Limits::min())) &&
+                   (i < 0 || std::uint64_t(i) <= std::uint64_t(Limits::max()));
+        } else if (j.is_number_float()) {
+            // 3.0 is an integer; 3.5, 1e300 and anything beyond T are not.
+            double d = j.get<double>();
+            if (!(d == std::floor(d) && d >= double(Limits::min()) &&
+                  d < double(Limits::max()) + 1.0)) {
+                ctx.error("expected an integer from " + std::to_string(Limits::min()) + " to " +
+                          std::to_string(Limits::max()) + ", found " + describeJson(j));
+                return;
+            }
+            v = T(d);
+            return;
         } else {
             ctx.error("expected an integer, found " + describeJson(j));
+            return;
         }
+        if (!fits) {
+            ctx.error("expected an integer from " + std::to_string(Limits::min()) + " to " +
+                      std::to_string(Limits::max()) + ", found " + describeJson(j));
+            return;
+        }
+        v = j.get<T>();
     }
     static nlohmann::json write(T v) { return v; }
 };
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static void read(const nlohmann::json& j, T& v, LoadContext& ctx) {
-        if (j.is_number())
-            v = j.get<T>();
-        else
+        if (!j.is_number()) {
             ctx.error("expected a number, found " + describeJson(j));
+            return;
+        }
+        double d = j.get<double>();
+        if (!std::isfinite(d) || std::abs(d) > double(std::numeric_limits<T>::max())) {
+            ctx.error("expected a number within range, found " + describeJson(j));
+            return;
+        }
+        v = T(d);
     }
     static nlohmann::json write(T v) { return v; }
 };

@@ -31,16 +31,42 @@ void LoadContext::pop() {
     keys_.pop_back();
 }
 
+int AssetSource::lineOf(const std::string& file, const std::string& pointer) {
+    const std::string* text = sourceText(file);
+    return text ? lineOfJsonPointer(*text, pointer) : 0;
+}
+
 void LoadContext::error(const std::string& message) {
+    if (problems_.size() >= kMaxProblems) {
+        ++unlisted_;
+        return;
+    }
     AssetProblem p;
     p.file = file_;
     p.jsonPath = pointer();
     p.message = message;
     // Line numbers come from the source text of the file being read (if it was a file).
-    if (!file_.empty())
-        if (const std::string* text = source_->sourceText(file_))
-            p.line = lineOfJsonPointer(*text, p.jsonPath);
-    problems_.push_back(std::move(p));
+    if (!file_.empty()) p.line = source_->lineOf(file_, p.jsonPath);
+    add(std::move(p));
+}
+
+void LoadContext::add(AssetProblem problem) {
+    if (problems_.size() >= kMaxProblems) {
+        ++unlisted_;
+        return;
+    }
+    problems_.push_back(std::move(problem));
+    if (problems_.size() == kMaxProblems)
+        problems_.push_back(
+            {file_, 0, "", "stopped listing problems after " + std::to_string(kMaxProblems)});
+}
+
+bool LoadContext::countObject() {
+    if (++objects_ <= kMaxObjects) return true;
+    if (objects_ == kMaxObjects + 1)
+        error("this load makes more than " + std::to_string(kMaxObjects) +
+              " objects (templates that include each other too often?)");
+    return false;
 }
 
 void LoadContext::errorAt(const std::string& key, const std::string& message) {
@@ -61,24 +87,39 @@ void LoadContext::defer(std::function<void(LoadContext&)> fn) {
     deferred_.push_back({Location{file_, keys_, docRoot_}, std::move(fn)});
 }
 
-void LoadContext::runDeferred() {
-    // Deferred work may defer more (a binding that needs another pass); run until none is left.
-    while (!deferred_.empty()) {
-        auto batch = std::move(deferred_);
-        deferred_.clear();
-        auto savedFile = file_;
-        auto savedKeys = keys_;
-        auto savedRoot = docRoot_;
-        for (auto& [loc, fn] : batch) {
-            file_ = loc.file;
-            keys_ = loc.keys;
-            docRoot_ = loc.docRoot;
-            fn(*this);
-        }
-        file_ = savedFile;
-        keys_ = savedKeys;
-        docRoot_ = savedRoot;
+void LoadContext::check(std::function<void(LoadContext&)> fn) {
+    checks_.push_back({Location{file_, keys_, docRoot_}, std::move(fn)});
+}
+
+void LoadContext::runAt(const Location& loc, const std::function<void(LoadContext&)>& fn) {
+    file_ = loc.file;
+    keys_ = loc.keys;
+    docRoot_ = loc.docRoot;
+    try {
+        fn(*this);
+    } catch (const AssetError& e) {
+        for (auto& p : e.problems()) add(p);
+    } catch (const std::exception& e) {
+        file_ = loc.file;
+        keys_ = loc.keys;
+        error(e.what());
     }
+}
+
+void LoadContext::runDeferred() {
+    auto savedFile = file_;
+    auto savedKeys = keys_;
+    auto savedRoot = docRoot_;
+    // Deferred work may defer more (a binding that needs another pass); run until none is
+    // left, then the checks, which may see every reference set.
+    while (!deferred_.empty() || !checks_.empty()) {
+        std::vector<std::pair<Location, std::function<void(LoadContext&)>>> batch;
+        batch.swap(deferred_.empty() ? checks_ : deferred_);
+        for (auto& [loc, fn] : batch) runAt(loc, fn);
+    }
+    file_ = savedFile;
+    keys_ = savedKeys;
+    docRoot_ = savedRoot;
 }
 
 }  // namespace engine

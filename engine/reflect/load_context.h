@@ -21,6 +21,9 @@ class AssetSource {
     virtual ~AssetSource() = default;
     // The text of a file the load reads, for the line numbers of its problems (null if none).
     virtual const std::string* sourceText(const std::string& file) = 0;
+    // The line of the value at a JSON pointer in a file the load reads (0 if unknown). A
+    // source that caches an index per file answers each problem in constant time.
+    virtual int lineOf(const std::string& file, const std::string& pointer);
 };
 
 class LoadContext {
@@ -41,11 +44,20 @@ class LoadContext {
     void pop();
 
     // Records a problem at the current location (or at a child key of it). Loading continues
-    // so that every problem is found; the loader throws AssetError at the end.
+    // so that every problem is found; the loader throws AssetError at the end. After
+    // kMaxProblems one more line says that the rest are not listed.
+    static constexpr std::size_t kMaxProblems = 100;
     void error(const std::string& message);
     void errorAt(const std::string& key, const std::string& message);
+    // A problem found elsewhere (in a file this load read).
+    void add(AssetProblem problem);
     const std::vector<AssetProblem>& problems() const { return problems_; }
     bool failed() const { return !problems_.empty(); }
+
+    // Counts an object the load makes; false (and one problem) once a load makes more than
+    // kMaxObjects, so templates that include each other many times cannot expand without end.
+    static constexpr std::size_t kMaxObjects = 100000;
+    bool countObject();
 
     // The object that relative paths in the current document start from: the instance root of
     // the template being read, or null for a scene (paths start at the scene's roots).
@@ -58,6 +70,10 @@ class LoadContext {
     // Runs after every object of the load exists (references, bindings). The location is
     // restored while fn runs so its errors point at the right value.
     void defer(std::function<void(LoadContext&)> fn);
+    // Runs once everything deferred has run (checks of a whole component, its references set).
+    void check(std::function<void(LoadContext&)> fn);
+    // Runs the deferred work, then the checks. An exception out of one becomes a problem at
+    // its location.
     void runDeferred();
 
   private:
@@ -71,8 +87,12 @@ class LoadContext {
     std::string file_;
     std::vector<std::string> keys_;
     SceneObject* docRoot_ = nullptr;
+    void runAt(const Location& loc, const std::function<void(LoadContext&)>& fn);
     std::vector<AssetProblem> problems_;
+    std::size_t unlisted_ = 0;
+    std::size_t objects_ = 0;
     std::vector<std::pair<Location, std::function<void(LoadContext&)>>> deferred_;
+    std::vector<std::pair<Location, std::function<void(LoadContext&)>>> checks_;
 };
 
 // RAII push/pop of a location key.

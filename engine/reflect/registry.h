@@ -95,6 +95,8 @@ struct ClassInfo {
     std::vector<MethodInfo> methods;
     std::vector<StaticFieldInfo> statics;
     std::vector<StaticMethodInfo> staticMethods;
+    // Checks of a whole component, run once its load is done ("" when it is fine).
+    std::vector<std::function<std::string(const Component&)>> checks;
 
     // Looked up here and then in the base classes.
     const FieldInfo* field(const std::string& n) const;
@@ -190,6 +192,14 @@ class ClassBuilder {
     template <auto M>
     ClassBuilder& state(std::string name) {
         return addField<M>(std::move(name), FieldKind::State, {});
+    }
+
+    // Checks a loaded component as a whole, once its references are set: returns what is
+    // wrong ("" when it is fine), and that becomes an asset error at the component.
+    ClassBuilder& check(Check fn) {
+        info_.checks.push_back(
+            [fn = std::move(fn)](const Component& c) { return fn(static_cast<const T&>(c)); });
+        return *this;
     }
 
     template <auto F>
@@ -318,6 +328,14 @@ class Registry {
 
     const ClassInfo* find(const std::string& name) const;
     const ClassInfo* find(std::type_index type) const;
+
+    // A key of a scene file's "settings" and the check of its value (a module's settings,
+    // "physics"): it reports each problem on ctx at the value's location.
+    using SettingsCheck = std::function<void(const nlohmann::json&, LoadContext&)>;
+    void addSceneSettings(const std::string& key, SettingsCheck check) {
+        sceneSettings_[key] = std::move(check);
+    }
+    const std::map<std::string, SettingsCheck>& sceneSettings() const { return sceneSettings_; }
     const std::map<std::string, std::unique_ptr<ClassInfo>>& classes() const { return classes_; }
 
     // Makes a component of a registered class (null if unknown or static-only).
@@ -330,6 +348,7 @@ class Registry {
     std::map<std::string, std::unique_ptr<ClassInfo>> classes_;
     std::map<std::type_index, ClassInfo*> byType_;
     std::map<std::type_index, EnumInfo> enums_;
+    std::map<std::string, SettingsCheck> sceneSettings_;
 };
 
 template <class T>

@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <mutex>
+#include <set>
 #include <system_error>
 
 #include "engine/core/engine.h"
@@ -90,6 +92,7 @@ struct SettingsStore::Impl {
     // Keys written or deleted since the last successful save (nullopt: deleted).
     std::map<std::string, std::optional<Value>> pending;
     bool clearPending = false;
+    std::set<std::string> clampedKeys;  // logged once each
     mutable std::mutex mutex;
 
     ~Impl() { closeDb(); }
@@ -137,6 +140,36 @@ struct SettingsStore::Impl {
         return result;
     }
 
+    // What makes the "settings" object other than the table this store writes (a table of
+    // key, the primary key, and value), or "".
+    std::string shapeProblem() {
+        Statement type(db, "SELECT type FROM sqlite_master WHERE name = 'settings'");
+        if (type.prepared() != SQLITE_OK || sqlite3_step(type.get()) != SQLITE_ROW)
+            return "no settings table";
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(type.get(), 0));
+        if (!t || std::strcmp(t, "table") != 0)
+            return std::string("settings is a ") + (t ? t : "thing") + ", not a table";
+        Statement info(db, "PRAGMA table_info(settings)");
+        if (info.prepared() != SQLITE_OK) return dbError(info.prepared());
+        std::string columns;
+        bool keyIsPrimary = false, other = false;
+        int count = 0;
+        while (sqlite3_step(info.get()) == SQLITE_ROW) {
+            const char* n = reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1));
+            std::string name = n ? n : "";
+            columns += (columns.empty() ? "" : ", ") + name;
+            ++count;
+            if (name == "key")
+                keyIsPrimary = sqlite3_column_int(info.get(), 5) == 1;
+            else if (name != "value")
+                other = true;
+        }
+        if (count != 2 || other || !keyIsPrimary)
+            return "the settings table has columns (" + columns +
+                   "), expected key (the primary key) and value";
+        return "";
+    }
+
     OpenResult fail(int rc, std::string& error) {
         error = dbError(rc);
         return isDamageCode(rc) ? OpenResult::Damaged : OpenResult::Unavailable;
@@ -162,6 +195,11 @@ struct SettingsStore::Impl {
                   "NULL)",
                   rc))
             return fail(rc, error);
+        if (std::string why = shapeProblem(); !why.empty()) {
+            // Another program's table of that name: every save would fail. Not our file.
+            error = why;
+            return OpenResult::Damaged;
+        }
         Statement select(db, "SELECT key, value FROM settings");
         if (select.prepared() != SQLITE_OK) {
             // A "settings" table of another shape: not our file.
@@ -170,8 +208,10 @@ struct SettingsStore::Impl {
                                                               : fail(select.prepared(), error);
         }
         while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
-            const char* k = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
-            if (!k) continue;
+            const char* kt = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
+            if (!kt) continue;
+            // Read whole: a key may hold any byte, NUL included.
+            const std::string k(kt, std::size_t(sqlite3_column_bytes(select.get(), 0)));
             switch (sqlite3_column_type(select.get(), 1)) {
                 case SQLITE_INTEGER:
                     loaded[k] = static_cast<std::int64_t>(sqlite3_column_int64(select.get(), 1));
@@ -264,7 +304,9 @@ struct SettingsStore::Impl {
                       "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
         Statement del(db, "DELETE FROM settings WHERE key = ?1");
         if (put.prepared() != SQLITE_OK || del.prepared() != SQLITE_OK) {
-            error = dbError(put.prepared() != SQLITE_OK ? put.prepared() : del.prepared());
+            // The connection's message belongs to the last statement prepared; name the code.
+            int rc2 = put.prepared() != SQLITE_OK ? put.prepared() : del.prepared();
+            error = sqlite3_errstr(rc2);
             return false;
         }
         for (const auto& [key, value] : pending) {
@@ -315,6 +357,19 @@ std::int64_t SettingsStore::getInt(const std::string& key, std::int64_t def) con
     if (it == impl_->values.end()) return def;
     const auto* v = std::get_if<std::int64_t>(&it->second);
     return v ? *v : def;
+}
+
+int SettingsStore::getInt32(const std::string& key, int def) const {
+    std::int64_t v = getInt(key, def);
+    constexpr std::int64_t lo = std::numeric_limits<int>::min();
+    constexpr std::int64_t hi = std::numeric_limits<int>::max();
+    if (v >= lo && v <= hi) return int(v);
+    int clamped = v < lo ? int(lo) : int(hi);
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->clampedKeys.insert(key).second)
+        logLine("settings: " + key + " holds " + std::to_string(v) +
+                ", beyond a 32-bit count; read as " + std::to_string(clamped));
+    return clamped;
 }
 
 std::string SettingsStore::getString(const std::string& key, const std::string& def) const {

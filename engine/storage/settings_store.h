@@ -32,6 +32,9 @@ class SettingsStore {
 
     // A key read with the other type gives the default.
     std::int64_t getInt(const std::string& key, std::int64_t def = 0) const;
+    // A 32-bit integer (what the game counts in): a stored value beyond that range is clamped
+    // to it, and the log says so once per key, rather than wrapping silently.
+    int getInt32(const std::string& key, int def = 0) const;
     std::string getString(const std::string& key, const std::string& def = "") const;
     bool hasKey(const std::string& key) const;
     void setInt(const std::string& key, std::int64_t value);

@@ -23,6 +23,14 @@ struct Reader {
     void error(const std::string& key, const std::string& msg) {
         problems.push_back({base + (key.empty() ? "" : "/" + key), msg});
     }
+    bool flag(const json& o, const char* key, bool def) {
+        if (!o.contains(key)) return def;
+        if (!o[key].is_boolean()) {
+            error(key, "expected true or false, found " + o[key].dump());
+            return def;
+        }
+        return o[key].get<bool>();
+    }
     float number(const json& o, const char* key, float def, bool required = false) {
         if (!o.contains(key)) {
             if (required) error(key, "missing number");
@@ -325,7 +333,7 @@ std::shared_ptr<Sprite> rasterizeVectorSprite(const std::string& name, const jso
                 sh.text = j["text"].get<std::string>();
             sh.a = sr.vec2(j, "center", size * 0.5f) + off;
             sh.size = sr.number(j, "size", 40.0f);
-            sh.bold = j.value("bold", false);
+            sh.bold = sr.flag(j, "bold", false);
             sh.outlineWidth = sr.number(j, "outlineWidth", 0.0f);
             sh.outline = sr.color(j, "outline", sh.outline);
         } else {
@@ -344,7 +352,7 @@ std::shared_ptr<Sprite> rasterizeVectorSprite(const std::string& name, const jso
             } else if (g.is_object()) {
                 sh.from = sr.color(g, "from", sh.from);
                 sh.to = sr.color(g, "to", sh.to);
-                sh.horizontal = g.value("horizontal", false);
+                sh.horizontal = sr.flag(g, "horizontal", false);
             } else {
                 sr.error("gradient", "expected [from, to] or {\"from\", \"to\"}");
             }
