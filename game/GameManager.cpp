@@ -71,6 +71,8 @@ void GameManager::onStart() {
     soundFlg = !soundFlg;
     OnSoundButton();
     setSizeOf3DArea(0);
+    // The play screen's panels take the safe area when they first show: fit again after them.
+    refitNextFrame = true;
     if (layerManager) {
         layerManager->viewLayer(int(LAYER_NO::BlackFeed), false, nullptr);
         layerManager->viewLayer(int(LAYER_NO::Main), false, nullptr);
@@ -112,10 +114,22 @@ void GameManager::onUpdate() {
         adjust3Dview = true;
         if (!DebugManager::DEBUG_BANNAR_HIDE && ad->HasBanner()) ad->ShowBannerAd();
     }
+    // The window was resized: fit now, and once more next frame, when the panels that follow
+    // the safe area have caught up with the new size.
+    if (const engine::Screen* screen = engine::Screen::of(engine())) {
+        const glm::vec2 size{float(screen->width()), float(screen->height())};
+        if (size != fittedScreenSize || refitNextFrame) {
+            refitNextFrame = size != fittedScreenSize;
+            setSizeOf3DArea(fittedAdHeight);
+        }
+    }
     CheckGetList();
 }
 
 void GameManager::setSizeOf3DArea(float adHeight) {
+    fittedAdHeight = adHeight;
+    if (const engine::Screen* screen = engine::Screen::of(engine()))
+        fittedScreenSize = {float(screen->width()), float(screen->height())};
     engine::Camera* cam = mainCamera ? mainCamera.get() : mainView.get();
     if (cam && viewRect_topLeft && viewRect_bottomRight && viewRect_bottomLeft)
         if (auto* fit = cam->object().getComponent<GameCameraManager>())
@@ -471,6 +485,9 @@ void GameManager::registerType(engine::Registry& r) {
         .state<&GameManager::getViewOn>()
         .state<&GameManager::coinGet_wait_flag>()
         .state<&GameManager::adjust3Dview>()
+        .state<&GameManager::fittedScreenSize>()
+        .state<&GameManager::fittedAdHeight>()
+        .state<&GameManager::refitNextFrame>()
         .state<&GameManager::ToMenuFlg>()
         .state<&GameManager::useCoinCount>()
         .state<&GameManager::itemGetFlag>()

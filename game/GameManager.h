@@ -1,6 +1,7 @@
 #pragma once
 // The controller of "GameScene": builds the stage, runs the views, the sound switch, the music,
 // the main controls and the way back to the menu. It also owns the game's cross-scene state.
+#include <glm/vec2.hpp>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +109,11 @@ class GameManager : public engine::Component {
     bool skipOpenAd = false;
     // Height in screen pixels of the banner backdrop strip as last fitted.
     float backdropHeight = 0.0f;
+    // The screen size in pixels and the banner height the view was last fitted for: a window
+    // resized during play is fitted again.
+    glm::vec2 fittedScreenSize{0.0f};
+    float fittedAdHeight = 0.0f;
+    bool refitNextFrame = false;
 
     void onCreate() override;
     void onStart() override;

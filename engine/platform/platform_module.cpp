@@ -112,6 +112,15 @@ void PlatformModule::updateDrawableSize() {
     if (w > 0 && h > 0) screen_.setSize(w, h);
 }
 
+void PlatformModule::resize(int width, int height) {
+    if (!window_) {
+        screen_.setSize(width, height);
+        return;
+    }
+    SDL_SetWindowSize(window_, width, height);
+    updateDrawableSize();
+}
+
 glm::vec2 PlatformModule::windowToPixels(float x, float y) const {
     int ww = 1, wh = 1;
     if (window_) SDL_GetWindowSize(window_, &ww, &wh);

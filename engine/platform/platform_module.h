@@ -58,6 +58,9 @@ class PlatformModule : public EngineModule {
     std::string screenshotProblem() const;
     // Frames presented so far.
     int presentedFrames() const { return presented_; }
+    // The window (or, without one, the screen) takes a new size in points, as when the player
+    // resizes it; the Screen follows at once.
+    void resize(int width, int height);
     // One window-system event, as the event pump hands it over (tests feed their own).
     void handleEvent(const SDL_Event& e) { handle(e); }
 

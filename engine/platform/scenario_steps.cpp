@@ -1,8 +1,11 @@
-// Scenario steps that drive input: {"tap": [x, y]} and {"key": "RIGHT", "hold": seconds}.
+// Scenario steps that drive input: {"tap": [x, y]} and {"key": "RIGHT", "hold": seconds}; and
+// the window: {"screen": [width, height]}.
 #include "engine/platform/scenario_steps.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/harness/scenario.h"
+#include "engine/platform/platform_module.h"
 
 namespace engine {
 
@@ -49,11 +52,28 @@ void keyStep(ScenarioRunner& runner, const nlohmann::json& step) {
     runner.frame();
 }
 
+// The player resizes the window (headless: the screen) to width x height, then one frame runs.
+void screenStep(ScenarioRunner& runner, const nlohmann::json& step) {
+    const auto& size = step["screen"];
+    constexpr int kLargest = 16384;
+    auto side = [&](const nlohmann::json& v) {
+        return v.is_number_integer() && v.get<long long>() >= 1 && v.get<long long>() <= kLargest;
+    };
+    if (!size.is_array() || size.size() != 2 || !side(size[0]) || !side(size[1]))
+        throw ScenarioFailure("screen expects [width, height] in whole pixels from 1 to " +
+                              std::to_string(kLargest) + ", found " + size.dump());
+    auto* platform = runner.engine().module<PlatformModule>();
+    if (!platform) throw ScenarioFailure("no screen: the platform module is not installed");
+    platform->resize(size[0].get<int>(), size[1].get<int>());
+    runner.frame();
+}
+
 }  // namespace
 
 void addPlatformScenarioSteps(ScenarioRunner& runner) {
     runner.addStep("tap", tapStep);
     runner.addStep("key", keyStep, {"hold"});
+    runner.addStep("screen", screenStep);
 }
 
 }  // namespace engine

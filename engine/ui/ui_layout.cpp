@@ -293,6 +293,33 @@ Dropdown* UiLayout::openDropdown() const {
     return nullptr;
 }
 
+std::optional<ScreenRectPx> elementScreenRect(const SceneObject& o, glm::vec2 screenPx) {
+    std::vector<const SceneObject*> chain;
+    const Canvas* canvas = nullptr;
+    for (const SceneObject* p = &o; p; p = p->parent()) {
+        if (auto* c = p->getComponent<Canvas>(); c && c->enabled()) {
+            canvas = c;
+            break;
+        }
+        chain.push_back(p);
+    }
+    if (!canvas || canvas->worldSpace) return std::nullopt;
+    const float scale = canvas->scaleFor(screenPx);
+    glm::vec2 rmin{0.0f}, rmax = canvas->sizeFor(screenPx);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const auto* rt = (*it)->getComponent<RectTransform>();
+        if (!rt) continue;  // fills its parent
+        const glm::vec2 psize = rmax - rmin;
+        const glm::vec2 amin = rmin + rt->anchorMin * psize;
+        const glm::vec2 amax = rmin + rt->anchorMax * psize;
+        const glm::vec2 size = glm::max(amax - amin + rt->sizeDelta, glm::vec2(0.0f));
+        const glm::vec2 at = amin + rt->pivot * (amax - amin) + rt->anchoredPosition;
+        rmin = at - rt->pivot * size;
+        rmax = rmin + size;
+    }
+    return ScreenRectPx{rmin * scale, rmax * scale};
+}
+
 UiLayout::Hit UiLayout::hitTest(glm::vec2 screenPx) const {
     Hit hit;
     if (Dropdown* d = openDropdown()) {

@@ -41,6 +41,15 @@ struct UiCanvas {
     std::size_t first = 0, count = 0;  // its nodes
 };
 
+// The rectangle of a UI element in screen pixels (origin bottom left) on a screen of screenPx,
+// worked out from its own and its parents' rectangles up to its screen-space canvas, whether
+// they are active or not; rotations and scales are left out. Nullopt when the element is not
+// under a screen-space canvas.
+struct ScreenRectPx {
+    glm::vec2 min{0.0f}, max{0.0f};
+};
+std::optional<ScreenRectPx> elementScreenRect(const SceneObject& o, glm::vec2 screenPx);
+
 class UiLayout {
   public:
     // Lays out the canvases of the given scenes for a screen of screenPx pixels.
