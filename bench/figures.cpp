@@ -1,5 +1,6 @@
 #include "figures.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,8 +10,13 @@
 
 namespace bench {
 namespace {
-std::map<std::string, std::pair<double, std::string>>& figures() {
-    static std::map<std::string, std::pair<double, std::string>> f;
+struct Figure {
+    double value = 0;
+    std::string unit;
+    std::vector<double> runs;  // empty: a single figure
+};
+std::map<std::string, Figure>& figures() {
+    static std::map<std::string, Figure> f;
     return f;
 }
 std::string& figuresPath() {
@@ -20,8 +26,18 @@ std::string& figuresPath() {
 }  // namespace
 
 void report(const std::string& name, double value, const std::string& unit) {
-    figures()[name] = {value, unit};
+    figures()[name] = {value, unit, {}};
     std::printf("figure %s = %.3f %s\n", name.c_str(), value, unit.c_str());
+}
+
+void reportMedian(const std::string& name, std::vector<double> runs, const std::string& unit) {
+    if (runs.empty()) return;
+    std::sort(runs.begin(), runs.end());
+    const std::size_t n = runs.size();
+    const double median = n % 2 ? runs[n / 2] : (runs[n / 2 - 1] + runs[n / 2]) / 2;
+    figures()[name] = {median, unit, runs};
+    std::printf("figure %s = %.3f %s (median of %zu, %.3f to %.3f)\n", name.c_str(), median,
+                unit.c_str(), n, runs.front(), runs.back());
 }
 
 int parseFiguresArg(int argc, char** argv) {
@@ -43,7 +59,14 @@ int parseFiguresArg(int argc, char** argv) {
 void writeFigures() {
     if (figuresPath().empty()) return;
     nlohmann::json j = nlohmann::json::object();
-    for (auto& [k, v] : figures()) j[k] = {{"value", v.first}, {"unit", v.second}};
+    for (auto& [k, v] : figures()) {
+        j[k] = {{"value", v.value}, {"unit", v.unit}};
+        if (!v.runs.empty()) {
+            j[k]["runs"] = v.runs.size();
+            j[k]["min"] = v.runs.front();
+            j[k]["max"] = v.runs.back();
+        }
+    }
     std::ofstream out(figuresPath());
     out << j.dump(2) << "\n";
     out.close();

@@ -13,8 +13,21 @@ void AnimModule::lateUpdate(double dt) {
     std::vector<ParticleEffect*> effects;
     for (Scene* s : {&engine_->scene(), &engine_->persistentScene()})
         s->visit(false, [&](const SceneObject& o) {
-            for (auto* a : o.getComponents<Animator>()) animators.push_back(a);
-            for (auto* p : o.getComponents<ParticleEffect>()) effects.push_back(p);
+            for (auto& c : o.components()) {
+                if (c->destroyed()) continue;
+                Component& comp = *c;
+                auto [it, added] = kinds_.try_emplace(&typeid(comp), Kind::Other);
+                if (added) {
+                    if (dynamic_cast<Animator*>(&comp))
+                        it->second = Kind::Animator;
+                    else if (dynamic_cast<ParticleEffect*>(&comp))
+                        it->second = Kind::Particles;
+                }
+                if (it->second == Kind::Animator)
+                    animators.push_back(static_cast<Animator*>(&comp));
+                else if (it->second == Kind::Particles)
+                    effects.push_back(static_cast<ParticleEffect*>(&comp));
+            }
             return true;
         });
     for (Animator* a : animators)

@@ -1,6 +1,8 @@
 #pragma once
 // A sound held in memory: mono float samples in [-1, 1] at a fixed sample rate.
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -11,17 +13,32 @@ class AudioClip {
     static constexpr int kSampleRate = 44100;
 
     AudioClip(std::string name, std::vector<float> samples)
-        : name_(std::move(name)), samples_(std::move(samples)) {}
+        : name_(std::move(name)), count_(samples.size()), samples_(std::move(samples)) {}
+    // A clip whose samples are made the first time they are asked for: a run without a sound
+    // device never pays for them. make must return exactly count samples.
+    AudioClip(std::string name, std::size_t count, std::function<std::vector<float>()> make)
+        : name_(std::move(name)), count_(count), make_(std::move(make)) {}
 
     const std::string& name() const { return name_; }
-    const std::vector<float>& samples() const { return samples_; }
-    std::size_t sampleCount() const { return samples_.size(); }
+    const std::vector<float>& samples() const {
+        std::call_once(made_, [this] {
+            if (!make_) return;
+            samples_ = make_();
+            samples_.resize(count_, 0.0f);
+            make_ = nullptr;
+        });
+        return samples_;
+    }
+    std::size_t sampleCount() const { return count_; }
     // Length in seconds.
-    double length() const { return double(samples_.size()) / kSampleRate; }
+    double length() const { return double(count_) / kSampleRate; }
 
   private:
     std::string name_;
-    std::vector<float> samples_;
+    std::size_t count_ = 0;
+    mutable std::function<std::vector<float>()> make_;
+    mutable std::once_flag made_;
+    mutable std::vector<float> samples_;
 };
 
 }  // namespace engine

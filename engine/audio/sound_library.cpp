@@ -49,7 +49,8 @@ std::shared_ptr<AudioClip> synthesizeAsset(AssetLibrary& assets, const std::stri
         }
         throw AssetError(std::move(problems));
     }
-    return std::make_shared<AudioClip>(name, synthesize(d));
+    const std::size_t count = synthesizedLength(d);
+    return std::make_shared<AudioClip>(name, count, [d = std::move(d)] { return synthesize(d); });
 }
 
 }  // namespace

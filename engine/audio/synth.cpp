@@ -48,10 +48,12 @@ void renderLayer(const SynthLayer& layer, double secondsPerBeat, std::vector<flo
 
 }  // namespace
 
+std::size_t synthesizedLength(const SoundDescription& d) {
+    return std::size_t(std::llround(std::max(0.0, d.lengthSeconds()) * AudioClip::kSampleRate));
+}
+
 std::vector<float> synthesize(const SoundDescription& d) {
-    const double seconds = d.lengthSeconds();
-    std::vector<float> out(
-        std::size_t(std::llround(std::max(0.0, seconds) * AudioClip::kSampleRate)), 0.0f);
+    std::vector<float> out(synthesizedLength(d), 0.0f);
     const double secondsPerBeat = 60.0 / d.tempo;
     for (const SynthLayer& layer : d.layers)
         renderLayer(layer, secondsPerBeat, out, d.volume * layer.volume);

@@ -7,6 +7,8 @@
 
 namespace engine {
 
+// How many samples synthesize(d) returns, known without rendering them.
+std::size_t synthesizedLength(const SoundDescription& d);
 std::vector<float> synthesize(const SoundDescription& d);
 
 }  // namespace engine

@@ -93,6 +93,12 @@ void SdkWorker::loop() {
 void SdkWorker::waitIdleLocked(std::unique_lock<std::mutex>& lock) {
     // From a task it would wait on itself.
     if (std::this_thread::get_id() == thread_.get_id()) return;
+    // Nothing due and nothing running: the worker has nothing to do, so it is not woken (most
+    // frames; waking it every frame costs two thread switches).
+    gate_ = true;
+    const bool due = dueLocked();
+    gate_ = false;
+    if (!due && !running_) return;
     gate_ = true;
     wake_.notify_all();
     idle_.wait(lock, [&] { return stop_ || (!running_ && !dueLocked()); });

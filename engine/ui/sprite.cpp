@@ -9,10 +9,12 @@
 #include <stb_image.h>
 #pragma GCC diagnostic pop
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "engine/assets/asset_library.h"
 #include "engine/reflect/asset_error.h"
@@ -26,9 +28,29 @@ std::shared_ptr<Sprite> makeSprite(std::string name, int width, int height) {
     s->name = std::move(name);
     s->width = width;
     s->height = height;
-    s->rgba.assign(std::size_t(width) * std::size_t(height) * 4, 0);
     s->id = next++;
     return s;
+}
+
+void Sprite::ensurePixels() const {
+    std::call_once(painted_, [this] {
+        rgba_.assign(std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0)) * 4, 0);
+        if (auto paint = std::exchange(painter_, nullptr)) paint(*this, rgba_);
+    });
+}
+
+const std::vector<std::uint8_t>& Sprite::pixels() const {
+    ensurePixels();
+    return rgba_;
+}
+
+std::vector<std::uint8_t>& Sprite::editPixels() {
+    ensurePixels();
+    return rgba_;
+}
+
+void Sprite::paintLater(Painter painter) {
+    painter_ = std::move(painter);
 }
 
 namespace {
@@ -42,11 +64,12 @@ std::shared_ptr<const Sprite> loadPng(const std::string& name, const std::filesy
         return nullptr;
     }
     auto s = makeSprite(name, w, h);
-    for (std::size_t i = 0; i < s->rgba.size(); i += 4) {
+    std::vector<std::uint8_t>& px = s->editPixels();
+    for (std::size_t i = 0; i < px.size(); i += 4) {
         unsigned a = data[i + 3];
         for (int c = 0; c < 3; ++c)
-            s->rgba[i + std::size_t(c)] = std::uint8_t((data[i + std::size_t(c)] * a + 127) / 255);
-        s->rgba[i + 3] = std::uint8_t(a);
+            px[i + std::size_t(c)] = std::uint8_t((data[i + std::size_t(c)] * a + 127) / 255);
+        px[i + 3] = std::uint8_t(a);
     }
     stbi_image_free(data);
     return s;

@@ -2,9 +2,11 @@
 // A picture for UI images: premultiplied RGBA pixels, loaded from assets/sprites/NAME.png or
 // drawn at load from a vector description in assets/sprites/NAME.json.
 #include <cstdint>
+#include <functional>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,12 +22,26 @@ struct Sprite {
     float pixelsPerUnit = 1.0f;
     // Nine-slice border in canvas units (left, bottom, right, top); zero: stretched whole.
     glm::vec4 border{0.0f};
-    std::vector<std::uint8_t> rgba;  // premultiplied, top row first
     // Unique for the process; the renderer keys its textures on it.
     std::uint64_t id = 0;
 
+    // Premultiplied, top row first, width * height * 4 bytes. A drawn sprite makes them the
+    // first time they are asked for: a headless run never draws, so never pays for them.
+    const std::vector<std::uint8_t>& pixels() const;
+    // For whoever makes the sprite: the pixels to fill (already drawn if it has a painter).
+    std::vector<std::uint8_t>& editPixels();
+    // Draws the pixels later, on first use, into zeroed pixels of the sprite's size.
+    using Painter = std::function<void(const Sprite&, std::vector<std::uint8_t>& rgba)>;
+    void paintLater(Painter painter);
+
     glm::vec2 size() const { return glm::vec2(float(width), float(height)) / pixelsPerUnit; }
     bool sliced() const { return border.x > 0 || border.y > 0 || border.z > 0 || border.w > 0; }
+
+  private:
+    void ensurePixels() const;
+    mutable std::vector<std::uint8_t> rgba_;
+    mutable Painter painter_;
+    mutable std::once_flag painted_;
 };
 
 // Makes an empty sprite with a fresh id.

@@ -59,6 +59,7 @@ glm::vec4 premul(glm::vec4 c) {
 std::shared_ptr<Sprite> shapeSprite(ParticleShape shape) {
     const int n = 64;
     auto s = makeSprite("particle", n, n);
+    std::vector<std::uint8_t>& px = s->editPixels();
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             glm::vec2 p = (glm::vec2(float(x), float(y)) + 0.5f) / float(n) * 2.0f - 1.0f;
@@ -75,7 +76,7 @@ std::shared_ptr<Sprite> shapeSprite(ParticleShape shape) {
             }
             auto v = std::uint8_t(std::lround(a * 255));
             std::size_t i = (std::size_t(y) * n + std::size_t(x)) * 4;
-            s->rgba[i] = s->rgba[i + 1] = s->rgba[i + 2] = s->rgba[i + 3] = v;
+            px[i] = px[i + 1] = px[i + 2] = px[i + 3] = v;
         }
     return s;
 }
@@ -161,7 +162,7 @@ struct UiRenderer::Impl {
         if (!s || s->width <= 0 || s->height <= 0) return white;
         auto it = textures.find(s->id);
         if (it != textures.end()) return it->second;
-        GLuint t = upload(s->rgba.data(), s->width, s->height, true);
+        GLuint t = upload(s->pixels().data(), s->width, s->height, true);
         textures[s->id] = t;
         return t;
     }

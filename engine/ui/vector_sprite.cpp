@@ -8,6 +8,7 @@
 #include <cmath>
 #include <glm/glm.hpp>
 
+#include "engine/core/log.h"
 #include "engine/ui/font.h"
 #include "engine/ui/font_cache.h"
 
@@ -166,7 +167,7 @@ float coverageOf(float d, float blur) {
     return std::clamp(0.5f - d, 0.0f, 1.0f);
 }
 
-void drawShape(Sprite& s, const Shape& sh, float scale) {
+void drawShape(const Sprite& s, std::vector<std::uint8_t>& rgba, const Shape& sh, float scale) {
     if (sh.kind == Shape::Text) return;
     glm::vec2 mn, mx;
     if (sh.kind == Shape::RoundRect) {
@@ -198,8 +199,7 @@ void drawShape(Sprite& s, const Shape& sh, float scale) {
             else
                 d = sdPolygon(p, sh.poly);
             float dpx = d * scale;  // distances in pixels for the anti-aliased edge
-            std::uint8_t* px =
-                &s.rgba[(std::size_t(y) * std::size_t(s.width) + std::size_t(x)) * 4];
+            std::uint8_t* px = &rgba[(std::size_t(y) * std::size_t(s.width) + std::size_t(x)) * 4];
             if (sh.hasFill) {
                 glm::vec4 c = sh.fill;
                 if (sh.gradient) {
@@ -217,14 +217,9 @@ void drawShape(Sprite& s, const Shape& sh, float scale) {
     }
 }
 
-void drawText(Sprite& s, const Shape& sh, float scale, Reader& rd, const std::string& where) {
-    const FontFace* face = nullptr;
-    try {
-        face = &defaultFontFace();
-    } catch (const std::exception& e) {
-        rd.error(where, e.what());
-        return;
-    }
+// Returns why the text could not be drawn, or nothing.
+std::string drawText(const Sprite& s, std::vector<std::uint8_t>& rgba, const Shape& sh, float scale,
+                     const FontFace& face) {
     std::string err;
     int px = std::max(1, int(std::lround(sh.size * scale)));
     int ow = int(std::lround(sh.outlineWidth * scale));
@@ -244,26 +239,21 @@ void drawText(Sprite& s, const Shape& sh, float scale, Reader& rd, const std::st
                 int tx = ox + x, ty = oy + y;
                 if (tx < 0 || ty < 0 || tx >= s.width || ty >= s.height) continue;
                 float a = float(row[x] >> 24) / 255.0f;
-                blendOver(&s.rgba[(std::size_t(ty) * std::size_t(s.width) + std::size_t(tx)) * 4],
+                blendOver(&rgba[(std::size_t(ty) * std::size_t(s.width) + std::size_t(tx)) * 4],
                           color, a);
             }
         }
         SDL_FreeSurface(conv);
     };
     if (ow > 0) {
-        TTF_Font* fo = ttfFont(*face, sh.bold, px, ow, err);
-        if (!fo) {
-            rd.error(where, err);
-            return;
-        }
+        TTF_Font* fo = ttfFont(face, sh.bold, px, ow, err);
+        if (!fo) return err;
         blit(fo, sh.outline);
     }
-    TTF_Font* f = ttfFont(*face, sh.bold, px, 0, err);
-    if (!f) {
-        rd.error(where, err);
-        return;
-    }
+    TTF_Font* f = ttfFont(face, sh.bold, px, 0, err);
+    if (!f) return err;
     blit(f, sh.fill);
+    return {};
 }
 
 }  // namespace
@@ -285,9 +275,9 @@ std::shared_ptr<Sprite> rasterizeVectorSprite(const std::string& name, const jso
         rd.error("shapes", "expected an array of shapes");
     if (!problems.empty()) return nullptr;
 
-    auto sprite = makeSprite(name, int(std::ceil(size.x * scale)), int(std::ceil(size.y * scale)));
-    sprite->pixelsPerUnit = scale;
-    sprite->border = border;
+    // The description is read and checked now; the pixels are drawn on first use.
+    std::vector<Shape> parsed;
+    const FontFace* face = nullptr;
     const json& shapes = desc["shapes"];
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         const json& j = shapes[i];
@@ -360,12 +350,30 @@ std::shared_ptr<Sprite> rasterizeVectorSprite(const std::string& name, const jso
         sh.stroke = sr.color(j, "stroke", glm::vec4(0.0f));
         sh.strokeWidth = j.contains("stroke") ? sr.number(j, "strokeWidth", 2.0f) : 0.0f;
         sh.blur = sr.number(j, "blur", 0.0f);
-        if (sh.kind == Shape::Text)
-            drawText(*sprite, sh, scale, sr, "text");
-        else
-            drawShape(*sprite, sh, scale);
+        if (sh.kind == Shape::Text && !face) {
+            try {
+                face = &defaultFontFace();
+            } catch (const std::exception& e) {
+                sr.error("text", e.what());
+                continue;
+            }
+        }
+        parsed.push_back(std::move(sh));
     }
     if (!problems.empty()) return nullptr;
+    auto sprite = makeSprite(name, int(std::ceil(size.x * scale)), int(std::ceil(size.y * scale)));
+    sprite->pixelsPerUnit = scale;
+    sprite->border = border;
+    sprite->paintLater([parsed = std::move(parsed), scale, face](const Sprite& s,
+                                                                 std::vector<std::uint8_t>& rgba) {
+        for (const Shape& sh : parsed) {
+            if (sh.kind != Shape::Text) {
+                drawShape(s, rgba, sh, scale);
+            } else if (std::string err = drawText(s, rgba, sh, scale, *face); !err.empty()) {
+                logLine("sprite " + s.name + ": text \"" + sh.text + "\" not drawn: " + err);
+            }
+        }
+    });
     return sprite;
 }
 

@@ -125,6 +125,25 @@ TEST_F(SoundAssets, DescriptionsAreSynthesisedAndWavFilesRead) {
     EXPECT_NEAR(ramp->samples()[3], -0.5f, 1e-4);
 }
 
+TEST_F(SoundAssets, ASynthesisedClipKnowsItsLengthBeforeItsSamplesAreMade) {
+    // Headless runs never make the samples, yet play and time sounds by their length.
+    const std::pair<const char*, std::size_t> cases[] = {
+        {R"({"tempo": 60, "notes": "A4:0.5"})", 22050},
+        {R"({"tempo": 97, "notes": "C4:1 E4:0.5"})", 40918},
+        {R"({"tempo": 133, "notes": "G4:0.33"})", 6565},
+    };
+    int i = 0;
+    for (auto [text, count] : cases) {
+        const std::string name = "s" + std::to_string(i++);
+        write("sounds/" + name + ".json", text);
+        engine::AssetLibrary assets(root_);
+        auto clip = engine::loadAudioClip(assets, name);
+        EXPECT_EQ(clip->sampleCount(), count) << text;
+        EXPECT_DOUBLE_EQ(clip->length(), double(count) / engine::AudioClip::kSampleRate) << text;
+        EXPECT_EQ(clip->samples().size(), count) << text;
+    }
+}
+
 TEST_F(SoundAssets, WavAtAnotherRateIsResampled) {
     engine::writeWav(root_ / "sounds/slow.wav", std::vector<float>(22050, 0.1f), 22050);
     engine::AssetLibrary assets(root_);

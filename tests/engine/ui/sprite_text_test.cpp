@@ -1,6 +1,8 @@
 // Vector sprites, font lookup and text layout (no GL needed).
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/ui/font.h"
 #include "engine/ui/glyph_atlas.h"
 #include "engine/ui/text_layout.h"
@@ -14,7 +16,7 @@ struct Px {
     int r, g, b, a;
 };
 Px pixel(const engine::Sprite& s, int x, int y) {
-    const auto* p = &s.rgba[(std::size_t(y) * std::size_t(s.width) + std::size_t(x)) * 4];
+    const auto* p = &s.pixels()[(std::size_t(y) * std::size_t(s.width) + std::size_t(x)) * 4];
     return {p[0], p[1], p[2], p[3]};
 }
 
@@ -77,6 +79,32 @@ TEST(VectorSprite, JapaneseTextIsDrawn) {
     for (int y = 0; y < s->height; ++y)
         for (int x = 0; x < s->width; ++x) inked += pixel(*s, x, y).a > 128;
     EXPECT_GT(inked, 300);
+}
+
+TEST(VectorSprite, SizeAndBorderAreKnownAtOnceAndThePixelsAreDrawnOnceForEveryReader) {
+    auto s = draw(R"({"size": [30, 20], "scale": 2, "border": [4, 3, 2, 1],
+                      "shapes": [{"shape": "rect", "fill": "#00FF00"},
+                                 {"shape": "text", "text": "A", "size": 10, "fill": "#FF0000"}]})");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->width, 60);
+    EXPECT_EQ(s->height, 40);
+    EXPECT_EQ(s->size(), glm::vec2(30, 20));
+    EXPECT_TRUE(s->sliced());
+    EXPECT_EQ(s->border, glm::vec4(4, 3, 2, 1));
+    // Readers on several threads at once (the renderer, a test) all see the one drawing.
+    std::vector<std::vector<std::uint8_t>> seen(4);
+    std::vector<std::thread> readers;
+    for (auto& out : seen) readers.emplace_back([&s, &out] { out = s->pixels(); });
+    for (auto& t : readers) t.join();
+    for (auto& out : seen) {
+        ASSERT_EQ(out.size(), 60u * 40u * 4u);
+        EXPECT_EQ(out, seen[0]);
+    }
+    EXPECT_EQ(pixel(*s, 2, 2).g, 255);  // the rectangle, away from the letter
+    int letter = 0;                     // the letter's red over the green, around the centre
+    for (int y = 10; y < 30; ++y)
+        for (int x = 20; x < 40; ++x) letter += pixel(*s, x, y).r > pixel(*s, x, y).g ? 1 : 0;
+    EXPECT_GT(letter, 10);
 }
 
 TEST(VectorSprite, BadDescriptionsNameTheirPlace) {
