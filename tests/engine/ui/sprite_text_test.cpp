@@ -92,6 +92,12 @@ TEST(VectorSprite, BadDescriptionsNameTheirPlace) {
         {R"({"size": [10, 10], "shapes": [{"shape": "circle"}]})", "/shapes/0/radius", "missing"},
         {R"({"size": [10, 10], "shapes": [{"shape": "rect", "fill": "red"}]})", "/shapes/0/fill",
          "colour"},
+        // A ring whose stroke passes the top edge would show a flat top.
+        {R"({"size": [240, 240], "shapes": [{"shape": "circle", "center": [120, 116],
+             "radius": 116, "stroke": "#FFF6A0", "strokeWidth": 10, "fill": null}]})",
+         "/shapes/0", "5 units outside the picture"},
+        {R"({"size": [100, 50], "shapes": [{"shape": "rect", "rect": [0, 0, 100, 52]}]})",
+         "/shapes/0", "2 units outside"},
     };
     for (const auto& c : cases) {
         std::vector<engine::VectorProblem> problems;
