@@ -140,7 +140,9 @@ TEST_P(ShippedCaptions, FitTheirRectanglesAndBreakOnlyBetweenWords) {
         }
     }
     EXPECT_GT(checked, 0);
-    if (lang == "ja") EXPECT_GT(japanese, 0) << "the Japanese captions are shown";
+    if (lang == "ja") {
+        EXPECT_GT(japanese, 0) << "the Japanese captions are shown";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
