@@ -25,7 +25,8 @@ class Text : public Graphic {
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool wrap = true;
     float lineSpacing = 1.0f;
-    // Shrinks the size (down to minFontSize) until the text fits its rectangle.
+    // Shrinks the size (down to minFontSize) until the text fits its rectangle. Without it the
+    // text still shrinks so that its widest word fits across, since words are never cut.
     bool shrinkToFit = false;
     int minFontSize = 16;
     // Outline drawn around every glyph, in canvas units (0: none).

@@ -1,9 +1,12 @@
 #include "engine/ui/text_layout.h"
 
 #include <SDL_ttf.h>
+#include <unicode/brkiter.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/ui/font_cache.h"
 #include "engine/ui/glyph_atlas.h"
@@ -46,17 +49,64 @@ std::vector<std::uint32_t> decodeUtf8(const std::string& s) {
     return out;
 }
 
+std::string encodeUtf8(const std::u32string& s) {
+    std::string out;
+    for (char32_t c : s) {
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 namespace {
 
-bool isWide(std::uint32_t c) {
-    return (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
+// Where a line may break, from ICU's line breaker with Japanese phrase rules: between English
+// words, after Japanese phrases (never inside a word), and per UAX #14 around punctuation.
+// The breaker is costly to make, so each thread keeps one.
+icu::BreakIterator* lineBreaker() {
+    thread_local std::unique_ptr<icu::BreakIterator> breaker = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> b(
+            icu::BreakIterator::createLineInstance(icu::Locale("ja@lw=phrase"), status));
+        if (U_FAILURE(status)) b.reset();
+        return b;
+    }();
+    return breaker.get();
 }
-// Japanese punctuation that must not start a line.
-bool noLineStart(std::uint32_t c) {
-    static const std::u32string s =
-        U"、。，．・：；？！ー」』）】〉》ぁぃぅぇぉっゃゅょァィゥェォッャュョ,.!?)";
-    return s.find(char32_t(c)) != std::u32string::npos;
+
+// The break opportunities inside [begin, end) of cps, as codepoint indices in (begin, end).
+std::vector<std::size_t> breakPoints(const std::vector<std::uint32_t>& cps, std::size_t begin,
+                                     std::size_t end) {
+    std::vector<std::size_t> out;
+    if (end - begin < 2) return out;
+    icu::BreakIterator* bi = lineBreaker();
+    if (!bi) return out;  // no data: lines break only at "\n" rather than inside a word
+    std::vector<UChar32> chars(cps.begin() + std::ptrdiff_t(begin),
+                               cps.begin() + std::ptrdiff_t(end));
+    icu::UnicodeString u = icu::UnicodeString::fromUTF32(chars.data(), std::int32_t(chars.size()));
+    // UTF-16 offset -> codepoint index.
+    std::vector<std::size_t> toCp(std::size_t(u.length()) + 1, 0);
+    for (std::int32_t i = 0, cp = 0; i <= u.length(); i = u.moveIndex32(i, 1), ++cp) {
+        toCp[std::size_t(i)] = begin + std::size_t(cp);
+        if (i == u.length()) break;
+    }
+    bi->setText(u);
+    for (std::int32_t p = bi->next(); p != icu::BreakIterator::DONE; p = bi->next())
+        if (p > 0 && p < u.length()) out.push_back(toCp[std::size_t(p)]);
+    return out;
 }
 
 struct Line {
@@ -76,6 +126,8 @@ int advanceOf(TTF_Font* f, std::uint32_t prev, std::uint32_t c) {
     return adv + kern;
 }
 
+// Greedy filling: a piece between two break opportunities goes on the line if its visible
+// part (without trailing spaces) fits; a piece wider than a whole line stays whole.
 Laid breakLines(TTF_Font* f, const std::vector<std::uint32_t>& cps, int wrapWidth, bool wrap,
                 float lineSpacing) {
     Laid out;
@@ -85,32 +137,31 @@ Laid breakLines(TTF_Font* f, const std::vector<std::uint32_t>& cps, int wrapWidt
         std::size_t end = start;
         while (end < cps.size() && cps[end] != '\n') ++end;
         // One paragraph [start, end).
-        std::size_t lineStart = start;
+        std::vector<std::size_t> cuts;
+        if (wrap && wrapWidth > 0) cuts = breakPoints(cps, start, end);
+        cuts.push_back(end);
+        std::size_t lineStart = start, pos = start;
         int width = 0;
-        std::size_t breakAt = std::string::npos;  // index where a break may happen
-        int widthAtBreak = 0;
-        for (std::size_t i = start; i < end; ++i) {
-            std::uint32_t c = cps[i], prev = i > lineStart ? cps[i - 1] : 0;
-            if (i > lineStart && (c == ' ' || ((isWide(c) || isWide(prev)) && !noLineStart(c)))) {
-                breakAt = i;
-                widthAtBreak = width;
-            }
-            int adv = advanceOf(f, prev, c);
-            if (wrap && wrapWidth > 0 && width + adv > wrapWidth && i > lineStart) {
-                std::size_t cut = breakAt != std::string::npos ? breakAt : i;
-                int w = breakAt != std::string::npos ? widthAtBreak : width;
-                out.lines.push_back({lineStart, cut, w});
-                lineStart = cut;
-                while (lineStart < end && cps[lineStart] == ' ') ++lineStart;
-                breakAt = std::string::npos;
+        for (std::size_t cut : cuts) {
+            auto measure = [&](int& full, int& visible) {
+                full = visible = 0;
+                for (std::size_t i = pos; i < cut; ++i) {
+                    full += advanceOf(f, i > lineStart ? cps[i - 1] : 0, cps[i]);
+                    if (cps[i] != ' ') visible = full;
+                }
+            };
+            int full, visible;
+            measure(full, visible);
+            if (pos > lineStart && width + visible > wrapWidth) {
+                out.lines.push_back({lineStart, pos, width});
+                lineStart = pos;
+                measure(full, visible);
                 width = 0;
-                i = lineStart - 1;  // restart measuring at the new line
-                if (lineStart >= end) break;
-                continue;
             }
-            width += adv;
+            width += full;
+            pos = cut;
         }
-        if (lineStart < end || lineStart == start) out.lines.push_back({lineStart, end, width});
+        out.lines.push_back({lineStart, end, width});
         if (end >= cps.size()) break;
         start = end + 1;
     }
@@ -142,9 +193,12 @@ TextLayoutResult layoutText(const std::string& text, const TextStyle& style, glm
         font = ttfFont(*style.face, style.bold, px, 0, r.error);
         if (!font) return r;
         laid = breakLines(font, cps, int(rectPx.x), style.wrap, style.lineSpacing);
-        bool fits =
-            laid.height <= int(std::ceil(rectPx.y)) && laid.maxWidth <= int(std::ceil(rectPx.x));
-        if (!style.shrinkToFit || fits || size <= style.minFontSize) break;
+        bool wide = laid.maxWidth > int(std::ceil(rectPx.x));
+        bool fits = laid.height <= int(std::ceil(rectPx.y)) && !wide;
+        // A word wider than the rectangle is made smaller rather than cut, even without
+        // shrinkToFit.
+        bool shrink = style.shrinkToFit ? !fits : style.wrap && wide;
+        if (!shrink || size <= style.minFontSize) break;
         size = std::max(style.minFontSize, size - std::max(1, size / 12));
     }
     r.fontSize = size;
@@ -160,6 +214,10 @@ TextLayoutResult layoutText(const std::string& text, const TextStyle& style, glm
     top = std::round(top);
     for (std::size_t li = 0; li < laid.lines.size(); ++li) {
         const Line& line = laid.lines[li];
+        std::u32string shown(line.end - line.begin, U' ');
+        for (std::size_t i = line.begin; i < line.end; ++i)
+            shown[i - line.begin] = char32_t(cps[i]);
+        r.lineTexts.push_back(encodeUtf8(shown));
         float x = col == 0   ? 0
                   : col == 1 ? (rectPx.x - float(line.width)) * 0.5f
                              : rectPx.x - float(line.width);

@@ -1,7 +1,9 @@
 #pragma once
-// Lays a UTF-8 string out in a rectangle: lines at "\n", wrapping at spaces between Latin
-// words and between Japanese characters, alignment, and optional shrinking to fit. Glyphs are
-// rasterised at the screen's pixel size (font size x canvas scale) so they stay crisp.
+// Lays a UTF-8 string out in a rectangle: lines at "\n", wrapping where ICU's line breaker
+// allows (between English words, between Japanese phrases: never inside a word), alignment,
+// and shrinking to fit. A word wider than the rectangle always shrinks the text (down to
+// minFontSize) instead of being cut. Glyphs are rasterised at the screen's pixel size (font
+// size x canvas scale) so they stay crisp.
 #include <cstdint>
 #include <glm/vec2.hpp>
 #include <string>
@@ -35,11 +37,13 @@ struct GlyphQuad {
 struct TextLayoutResult {
     std::vector<GlyphQuad> glyphs;
     int lines = 0;
-    int fontSize = 0;  // the size used (after shrinking)
+    std::vector<std::string> lineTexts;  // what each line shows, in UTF-8
+    int fontSize = 0;                    // the size used (after shrinking)
     std::string error;
 };
 
 std::vector<std::uint32_t> decodeUtf8(const std::string& s);
+std::string encodeUtf8(const std::u32string& s);
 
 TextLayoutResult layoutText(const std::string& text, const TextStyle& style, glm::vec2 rectMin,
                             glm::vec2 rectMax, float pixelsPerUnit, GlyphAtlas& atlas);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <glm/glm.hpp>
 
 #include "engine/core/log.h"
@@ -167,9 +168,8 @@ float coverageOf(float d, float blur) {
     return std::clamp(0.5f - d, 0.0f, 1.0f);
 }
 
-void drawShape(const Sprite& s, std::vector<std::uint8_t>& rgba, const Shape& sh, float scale) {
-    if (sh.kind == Shape::Text) return;
-    glm::vec2 mn, mx;
+// The shape's own extent (without its stroke or blur).
+void bounds(const Shape& sh, glm::vec2& mn, glm::vec2& mx) {
     if (sh.kind == Shape::RoundRect) {
         mn = sh.a;
         mx = sh.b;
@@ -183,6 +183,12 @@ void drawShape(const Sprite& s, std::vector<std::uint8_t>& rgba, const Shape& sh
             mx = glm::max(mx, p);
         }
     }
+}
+
+void drawShape(const Sprite& s, std::vector<std::uint8_t>& rgba, const Shape& sh, float scale) {
+    if (sh.kind == Shape::Text) return;
+    glm::vec2 mn, mx;
+    bounds(sh, mn, mx);
     float pad = sh.blur + sh.strokeWidth + 2.0f / scale;
     int x0 = std::max(0, int(std::floor((mn.x - pad) * scale)));
     int y0 = std::max(0, int(std::floor((mn.y - pad) * scale)));
@@ -350,6 +356,21 @@ std::shared_ptr<Sprite> rasterizeVectorSprite(const std::string& name, const jso
         sh.stroke = sr.color(j, "stroke", glm::vec4(0.0f));
         sh.strokeWidth = j.contains("stroke") ? sr.number(j, "strokeWidth", 2.0f) : 0.0f;
         sh.blur = sr.number(j, "blur", 0.0f);
+        // A hard edge or stroke past the picture's edge would be cut off straight (soft blur
+        // tails may fade out past it).
+        if (sh.kind != Shape::Text) {
+            glm::vec2 mn, mx;
+            bounds(sh, mn, mx);
+            float out = std::max(std::max(-mn.x, -mn.y), std::max(mx.x - size.x, mx.y - size.y)) +
+                        sh.strokeWidth * 0.5f;
+            if (out > 0.0f) {
+                char by[32];
+                std::snprintf(by, sizeof by, "%g", double(out));
+                sr.error("", std::string("the shape reaches ") + by +
+                                 " units outside the picture and would be cut off");
+                continue;
+            }
+        }
         if (sh.kind == Shape::Text && !face) {
             try {
                 face = &defaultFontFace();

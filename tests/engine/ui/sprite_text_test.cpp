@@ -120,6 +120,12 @@ TEST(VectorSprite, BadDescriptionsNameTheirPlace) {
         {R"({"size": [10, 10], "shapes": [{"shape": "circle"}]})", "/shapes/0/radius", "missing"},
         {R"({"size": [10, 10], "shapes": [{"shape": "rect", "fill": "red"}]})", "/shapes/0/fill",
          "colour"},
+        // A ring whose stroke passes the top edge would show a flat top.
+        {R"({"size": [240, 240], "shapes": [{"shape": "circle", "center": [120, 116],
+             "radius": 116, "stroke": "#FFF6A0", "strokeWidth": 10, "fill": null}]})",
+         "/shapes/0", "5 units outside the picture"},
+        {R"({"size": [100, 50], "shapes": [{"shape": "rect", "rect": [0, 0, 100, 52]}]})",
+         "/shapes/0", "2 units outside"},
     };
     for (const auto& c : cases) {
         std::vector<engine::VectorProblem> problems;
@@ -165,8 +171,8 @@ TEST_F(TextLayout, LineBreaksAndWrapping) {
         {"Claw Cabinet", 1000, 1, 1},
         {"Claw\nCabinet", 1000, 2, 2},
         {"one two three four five six", 200, 3, 6},
-        // 11 full-width characters of 40 units: four to five in 200 units.
-        {"クレーンゲームで遊ぼう", 200, 3, 3},
+        // Three phrases of five, five and two full-width characters of 40 units.
+        {"つかまえたプライズをみる", 210, 3, 3},
         {"Aa\n\nBb", 1000, 3, 3},
     };
     for (const auto& c : cases) {
@@ -187,6 +193,48 @@ TEST_F(TextLayout, LatinWordsAreNotBrokenWhileTheyFit) {
     for (const auto& g : r.glyphs)
         if (g.max.y < firstTop - 30) secondLineLeft = std::min(secondLineLeft, g.min.x);
     EXPECT_LT(secondLineLeft, 10);
+}
+
+// What a caption shows, line by line: breaks between English words and after Japanese
+// phrases only; a word that cannot fit a line makes the text smaller instead of being cut.
+TEST_F(TextLayout, CaptionsBreakOnlyBetweenWordsAndPhrases) {
+    struct Case {
+        std::string text;
+        float width;
+        int fontSize;
+        bool shrink;
+        std::vector<std::string> lines;
+        bool smaller;  // shown below fontSize
+    };
+    const Case cases[] = {
+        // Before, these became "サウン" / "ド" and "リセッ" / "ト".
+        {"サウンド", 126, 34, true, {"サウンド"}, true},
+        {"リセット", 126, 34, false, {"リセット"}, true},
+        {"サウンド", 400, 34, true, {"サウンド"}, false},
+        {"つかまえたプライズをみる", 210, 40, false, {"つかまえた", "プライズを", "みる"}, false},
+        {"つかまえたプライズをみる", 1000, 40, false, {"つかまえたプライズをみる"}, false},
+        {"べつのゲーム\nであそぶ", 1000, 40, false, {"べつのゲーム", "であそぶ"}, false},
+        // "ゲームで" is 160 units at 40: it shrinks to fit 150 rather than break.
+        {"べつのゲームであそぶ", 150, 40, false, {"べつの", "ゲームで", "あそぶ"}, true},
+        {"Free stages", 150, 40, false, {"Free", "stages"}, false},
+        {"Free stages", 1000, 40, false, {"Free stages"}, false},
+        {"Collection", 100, 40, false, {"Collection"}, true},
+        {"Get the Giant Claw", 1000, 40, false, {"Get the Giant Claw"}, false},
+        {"Get the Giant Claw", 230, 40, false, {"Get the", "Giant Claw"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text + " in " + std::to_string(int(c.width)));
+        auto r =
+            lay(c.text, {c.width, 1000}, c.fontSize, engine::TextAnchor::UpperLeft, 1.0f, c.shrink);
+        EXPECT_TRUE(r.error.empty()) << r.error;
+        EXPECT_EQ(r.lineTexts, c.lines);
+        EXPECT_EQ(r.lines, int(c.lines.size()));
+        if (c.smaller)
+            EXPECT_LT(r.fontSize, c.fontSize);
+        else
+            EXPECT_EQ(r.fontSize, c.fontSize);
+        for (const auto& g : r.glyphs) EXPECT_LE(g.max.x, c.width + 1);
+    }
 }
 
 TEST_F(TextLayout, GlyphsAreRasterisedAtTheScreensPixelSize) {
