@@ -17,10 +17,17 @@ bool AudioModule::beginFrame() {
     return true;
 }
 
-void AudioModule::lateUpdate(double) {
+bool AudioModule::startCapture() {
+    if (output_ && !output_->capturing()) return false;
+    if (!output_) output_ = std::make_shared<AudioOutput>(AudioOutput::Capture{});
+    return true;
+}
+
+void AudioModule::lateUpdate(double dt) {
     if (!output_) return;
     output_->setPaused(engine_->paused());
     output_->update();
+    output_->advance(dt);
 }
 
 void registerAudioTypes(Registry& registry) {

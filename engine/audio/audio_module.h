@@ -21,6 +21,9 @@ class AudioModule : public EngineModule {
     std::shared_ptr<AudioOutput> output() const { return output_; }
     // No sound is heard: headless, or the device would not open.
     bool silent() const { return !output_ || !output_->live(); }
+    // Headless only: from now on the mix is rendered in step with the frames, into
+    // output()->captured(). False when there is a device already.
+    bool startCapture();
 
   private:
     Engine* engine_ = nullptr;

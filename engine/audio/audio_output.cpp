@@ -6,23 +6,24 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
-#include <stdexcept>
 #include <string>
 
-#include "engine/audio/audio_convert.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 
 namespace engine {
 
 namespace {
-constexpr int kInitialChannels = 16;
-int mixVolume(float v) {
-    return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+constexpr std::size_t kInitialChannels = 16;
+
+// SDL_mixer's music hook hands over the whole stream: the mixer writes every frame of it.
+void SDLCALL fillStream(void* mixer, Uint8* stream, int bytes) {
+    const auto frames = std::size_t(bytes) / (sizeof(float) * Mixer::kChannels);
+    static_cast<Mixer*>(mixer)->render(reinterpret_cast<float*>(stream), frames);
 }
 }  // namespace
 
-AudioOutput::AudioOutput() {
+AudioOutput::AudioOutput() : mixer_(kInitialChannels) {
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             logLine(std::string("audio: no sound system, running silently (") + SDL_GetError() +
@@ -31,70 +32,52 @@ AudioOutput::AudioOutput() {
         }
         startedSubsystem_ = true;
     }
-    if (Mix_OpenAudio(AudioClip::kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
+    // Float stereo at the clips' rate, whatever the device takes (SDL converts): the mix is
+    // summed and limited in float, never clipped by a narrower format on the way.
+    if (Mix_OpenAudioDevice(AudioClip::kSampleRate, AUDIO_F32SYS, Mixer::kChannels, 1024, nullptr,
+                            0) != 0) {
         logLine(std::string("audio: no sound device, running silently (") + Mix_GetError() + ")");
         return;
     }
-    int channels = 0;
-    Mix_QuerySpec(&frequency_, &format_, &channels);
-    channelsOut_ = channels;
-    Mix_AllocateChannels(kInitialChannels);
+    Mix_AllocateChannels(0);
     channels_.resize(kInitialChannels);
+    Mix_HookMusic(fillStream, &mixer_);
     live_ = true;
 }
 
+AudioOutput::AudioOutput(Capture) : mixer_(kInitialChannels) {
+    channels_.resize(kInitialChannels);
+    live_ = true;
+    capturing_ = true;
+}
+
 AudioOutput::~AudioOutput() {
-    if (live_) {
-        Mix_HaltChannel(-1);
-        for (auto& [_, c] : chunks_) Mix_FreeChunk(c.chunk);
-        chunks_.clear();
+    if (live_ && !capturing_) {
+        Mix_HookMusic(nullptr, nullptr);
         Mix_CloseAudio();
     }
     if (startedSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-Mix_Chunk* AudioOutput::chunkFor(const std::shared_ptr<AudioClip>& clip) {
-    if (auto it = chunks_.find(clip.get()); it != chunks_.end()) return it->second.chunk;
-    Converted c;
-    c.clip = clip;
-    const auto& s = clip->samples();
-    try {
-        c.bytes = convertAudio(s.data(), s.size() * sizeof(float),
-                               {AUDIO_F32SYS, 1, AudioClip::kSampleRate},
-                               {format_, channelsOut_, frequency_});
-    } catch (const std::runtime_error& e) {
-        logLine(std::string("audio: ") + e.what());
-        return nullptr;
-    }
-    if (c.bytes.empty()) return nullptr;
-    c.chunk = Mix_QuickLoad_RAW(c.bytes.data(), Uint32(c.bytes.size()));
-    if (!c.chunk) return nullptr;
-    return chunks_.emplace(clip.get(), std::move(c)).first->second.chunk;
-}
-
 AudioOutput::Voice AudioOutput::start(const std::shared_ptr<AudioClip>& clip, bool loop,
                                       float volume, AudioSource* owner) {
     if (!live_ || !clip) return {};
-    Mix_Chunk* chunk = chunkFor(clip);
-    if (!chunk) return {};
     // Our own bookkeeping picks the channel: one whose sound has ended in game time may still
-    // be finishing its last buffer, and must not be handed to the mixer's free-channel search.
+    // be finishing its last buffer, and is reused only when no channel is free.
     auto free = std::find_if(channels_.begin(), channels_.end(),
                              [](const Channel& c) { return c.owner == nullptr; });
     if (free == channels_.end()) {
         const std::size_t grown = channels_.size() * 2;
-        Mix_AllocateChannels(int(grown));
+        mixer_.grow(grown);
         channels_.resize(grown);
         free = std::find_if(channels_.begin(), channels_.end(),
                             [](const Channel& c) { return c.owner == nullptr; });
     }
-    const int ch = int(free - channels_.begin());
-    Mix_Volume(ch, mixVolume(volume));
-    if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) return {};
-    if (paused_) Mix_Pause(ch);
+    const auto ch = std::size_t(free - channels_.begin());
+    mixer_.play(ch, clip, loop, volume);
     free->owner = owner;
     free->serial = nextSerial_++;
-    return Voice{ch, free->serial};
+    return Voice{int(ch), free->serial};
 }
 
 bool AudioOutput::owns(Voice v) const {
@@ -105,7 +88,7 @@ bool AudioOutput::owns(Voice v) const {
 
 void AudioOutput::stop(Voice v) {
     if (!owns(v)) return;
-    Mix_HaltChannel(v.channel);
+    mixer_.halt(std::size_t(v.channel));
     channels_[std::size_t(v.channel)].owner = nullptr;
 }
 
@@ -114,11 +97,11 @@ void AudioOutput::release(Voice v) {
 }
 
 void AudioOutput::setVolume(Voice v, float volume) {
-    if (owns(v)) Mix_Volume(v.channel, mixVolume(volume));
+    if (owns(v)) mixer_.setVolume(std::size_t(v.channel), volume);
 }
 
 bool AudioOutput::sounding(Voice v) const {
-    return owns(v) && Mix_Playing(v.channel) != 0;
+    return owns(v) && mixer_.playing(std::size_t(v.channel));
 }
 
 int AudioOutput::busyChannels() const {
@@ -129,11 +112,7 @@ int AudioOutput::busyChannels() const {
 void AudioOutput::setPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
-    if (!live_) return;
-    if (paused)
-        Mix_Pause(-1);
-    else
-        Mix_Resume(-1);
+    if (live_) mixer_.setPaused(paused);
 }
 
 void AudioOutput::update() {
@@ -141,6 +120,16 @@ void AudioOutput::update() {
     for (auto& c : channels_)
         if (c.owner) owners.insert(c.owner);
     for (AudioSource* s : owners) s->refresh();
+}
+
+void AudioOutput::advance(double seconds) {
+    if (!capturing_ || seconds <= 0) return;
+    pendingFrames_ += seconds * AudioClip::kSampleRate;
+    const auto frames = std::size_t(std::floor(pendingFrames_));
+    pendingFrames_ -= double(frames);
+    const std::size_t at = captured_.size();
+    captured_.resize(at + frames * Mixer::kChannels);
+    mixer_.render(captured_.data() + at, frames);
 }
 
 }  // namespace engine

@@ -1,14 +1,14 @@
 #pragma once
-// The sound device through SDL2_mixer: one mixer channel per sounding voice. When there is no
-// device every call is a no-op, so sources keep the same state with or without sound.
+// Where the sources' voices are mixed: the sound device, or a capture that renders the mix in
+// step with game time (to check what a play sounds like without a device). Either way one
+// mixer slot per sounding voice; with no device every call is a no-op, so sources keep the
+// same state with or without sound.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
-
-struct Mix_Chunk;
+#include "engine/audio/mixer.h"
 
 namespace engine {
 
@@ -21,14 +21,18 @@ class AudioOutput {
         std::uint64_t serial = 0;
         explicit operator bool() const { return channel >= 0; }
     };
+    struct Capture {};
 
     // Opens the device; live() tells whether that worked.
     AudioOutput();
+    // No device: advance() renders the mix into captured().
+    explicit AudioOutput(Capture);
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
     bool live() const { return live_; }
+    bool capturing() const { return capturing_; }
 
     // Starts clip on a free channel at volume 0..1; an empty voice when silent.
     Voice start(const std::shared_ptr<AudioClip>& clip, bool loop, float volume,
@@ -47,28 +51,29 @@ class AudioOutput {
     // Lets every source that holds a channel apply its volume and drop ended voices.
     void update();
 
+    // A capture renders the next seconds of the mix (fractions of a frame carry over).
+    void advance(double seconds);
+    // What a capture rendered so far: interleaved stereo frames at AudioClip::kSampleRate.
+    const std::vector<float>& captured() const { return captured_; }
+
+    const Mixer& mixer() const { return mixer_; }
+
   private:
     struct Channel {
         std::uint64_t serial = 0;
         AudioSource* owner = nullptr;
     };
-    struct Converted {
-        std::shared_ptr<AudioClip> clip;  // keeps the samples' owner alive while mixed
-        std::vector<std::uint8_t> bytes;
-        Mix_Chunk* chunk = nullptr;
-    };
     bool owns(Voice v) const;
-    Mix_Chunk* chunkFor(const std::shared_ptr<AudioClip>& clip);
 
+    Mixer mixer_;
     bool live_ = false;
+    bool capturing_ = false;
     bool startedSubsystem_ = false;
     bool paused_ = false;
-    int frequency_ = 0;
-    std::uint16_t format_ = 0;
-    int channelsOut_ = 0;
+    double pendingFrames_ = 0;
     std::uint64_t nextSerial_ = 1;
     std::vector<Channel> channels_;
-    std::map<const AudioClip*, Converted> chunks_;
+    std::vector<float> captured_;
 };
 
 }  // namespace engine

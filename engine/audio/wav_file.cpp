@@ -47,8 +47,10 @@ void put32(std::ofstream& f, std::uint32_t v) {
 }
 }  // namespace
 
-void writeWav(const std::filesystem::path& file, const std::vector<float>& samples,
-              int sampleRate) {
+void writeWav(const std::filesystem::path& file, const std::vector<float>& samples, int sampleRate,
+              int channels) {
+    if (channels < 1 || samples.size() % std::size_t(channels) != 0)
+        throw std::runtime_error("cannot write " + file.string() + ": not whole frames");
     std::ofstream f(file, std::ios::binary | std::ios::trunc);
     if (!f) throw std::runtime_error("cannot write " + file.string());
     const auto dataBytes = std::uint32_t(samples.size() * 2);
@@ -57,10 +59,10 @@ void writeWav(const std::filesystem::path& file, const std::vector<float>& sampl
     f.write("WAVEfmt ", 8);
     put32(f, 16);
     put16(f, 1);  // PCM
-    put16(f, 1);  // mono
+    put16(f, std::uint16_t(channels));
     put32(f, std::uint32_t(sampleRate));
-    put32(f, std::uint32_t(sampleRate) * 2);
-    put16(f, 2);
+    put32(f, std::uint32_t(sampleRate) * 2 * std::uint32_t(channels));
+    put16(f, std::uint16_t(2 * channels));
     put16(f, 16);
     f.write("data", 4);
     put32(f, dataBytes);

@@ -1,7 +1,9 @@
 #include "engine/audio/audio_source.h"
 
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
 
 #include "engine/audio/audio_module.h"
 #include "engine/core/engine.h"
@@ -134,6 +136,38 @@ TEST_F(Source, OneShotsPlayBesideTheClipAndStopWithIt) {
     EXPECT_FALSE(source_->isPlaying());
 }
 
+// A capture hears what a device would: the source's volume, silence when muted or paused.
+TEST_F(Source, ACaptureHearsVolumeMuteAndPauseInStepWithTheFrames) {
+    auto* audio = engine_.module<engine::AudioModule>();
+    ASSERT_TRUE(audio->startCapture());
+    source_->clip = clipOf(5.0);  // a steady 0.1
+    source_->volume = 0.5f;
+    source_->play();
+    const auto& heard = audio->output()->captured();
+    auto levelOver = [&](double seconds) {
+        const std::size_t from = heard.size();
+        run(seconds);
+        float lo = 1, hi = 0;
+        // The last half of the stretch: volume changes ramp in over one frame.
+        for (std::size_t i = from + (heard.size() - from) / 2; i < heard.size(); ++i) {
+            lo = std::min(lo, heard[i]);
+            hi = std::max(hi, heard[i]);
+        }
+        return std::pair{lo, hi};
+    };
+    EXPECT_EQ(levelOver(0.5), std::pair(0.05f, 0.05f));
+    EXPECT_EQ(heard.size(), std::size_t(0.5 * AudioClip::kSampleRate) * 2);
+    source_->mute = true;
+    EXPECT_EQ(levelOver(0.2), std::pair(0.0f, 0.0f));
+    source_->mute = false;
+    engine_.setPaused(true);
+    EXPECT_EQ(levelOver(0.2), std::pair(0.0f, 0.0f));
+    engine_.setPaused(false);
+    EXPECT_EQ(levelOver(0.2), std::pair(0.05f, 0.05f));
+    source_->stop();
+    EXPECT_EQ(levelOver(0.2), std::pair(0.0f, 0.0f));
+}
+
 // With a sound device (the dummy driver in tests), voices reach the mixer.
 class DeviceSource : public Source {
   protected:
@@ -150,16 +184,16 @@ TEST_F(DeviceSource, PlayMuteAndStopDriveTheMixer) {
     source_->volume = 0.5f;
     source_->play();
     EXPECT_EQ(output().busyChannels(), 1);
-    EXPECT_EQ(Mix_Playing(0), 1);
+    EXPECT_TRUE(output().mixer().playing(0));
     run(kFrame);
-    EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME / 2);
+    EXPECT_FLOAT_EQ(output().mixer().volume(0), 0.5f);
     source_->mute = true;
     run(kFrame);
-    EXPECT_EQ(Mix_Volume(0, -1), 0);
-    EXPECT_EQ(Mix_Playing(0), 1);
+    EXPECT_FLOAT_EQ(output().mixer().volume(0), 0.0f);
+    EXPECT_TRUE(output().mixer().playing(0));
     source_->stop();
     EXPECT_EQ(output().busyChannels(), 0);
-    EXPECT_EQ(Mix_Playing(0), 0);
+    EXPECT_FALSE(output().mixer().playing(0));
 }
 
 TEST_F(DeviceSource, EndedVoicesFreeTheirChannelsAndChannelsGrow) {
@@ -180,13 +214,13 @@ TEST_F(DeviceSource, PausingTheAppHoldsTheSound) {
     source_->play();
     engine_.setPaused(true);
     run(kFrame);
-    EXPECT_EQ(Mix_Paused(0), 1);
+    EXPECT_TRUE(output().mixer().paused());
     source_->PlayOneShot(clipOf(5.0));  // started while paused: waits too
-    EXPECT_EQ(Mix_Paused(1), 1);
+    EXPECT_TRUE(output().mixer().playing(1));
     engine_.setPaused(false);
     run(kFrame);
-    EXPECT_EQ(Mix_Paused(0), 0);
-    EXPECT_EQ(Mix_Paused(1), 0);
+    EXPECT_FALSE(output().mixer().paused());
+    EXPECT_TRUE(output().mixer().playing(1));
     EXPECT_TRUE(source_->isPlaying());
 }
 
