@@ -133,7 +133,10 @@ class PointerScanner {
         } else if (c == '"') {
             string();
         } else {
+            const std::size_t start = i_;
             while (i_ < t_.size() && !std::strchr(",}] \t\r\n/", t_[i_])) ++i_;
+            // A stray bracket where a value belongs: step over it, so the scan always moves on.
+            if (i_ == start) ++i_;
         }
     }
 

@@ -6,6 +6,7 @@
 
 #include "../bad_scene_case.h"
 #include "engine/assets/asset_library.h"
+#include "engine/reflect/asset_error.h"
 #include "test_components.h"
 
 using namespace coretest;
@@ -162,3 +163,17 @@ TEST_F(Assets, ARootThatMovesToTheSurvivingSceneAsItIsCreatedSkipsNoOtherRoot) {
     EXPECT_NE(engine.persistentScene().find("Kept"), nullptr);
     EXPECT_NE(engine.scene().find("Next"), nullptr);
 }
+
+namespace {
+
+// Line numbers for a broken file: a stray closing bracket where a value belongs must not stop
+// the scan from moving on (it once looped for ever, filling memory).
+TEST(JsonLines, ABrokenFileStillGivesItsLinesAndEnds) {
+    const std::string text = "{\"a\": [1,\n }, 2],\n \"b\": [}]}";
+    engine::JsonLineIndex lines(text);
+    EXPECT_EQ(lines.line("/a/0"), 1);
+    EXPECT_EQ(engine::lineOfJsonPointer(text, "/a/0"), 1);
+    EXPECT_GE(engine::lineOfJsonPointer(text, "/b"), 1);
+}
+
+}  // namespace
