@@ -311,21 +311,6 @@ std::vector<double> peakRss() {
     return mb;
 }
 
-int restartUnderXvfb(int argc, char** argv) {
-    setenv("CLAW_BENCH_UNDER_XVFB", "1", 1);
-    std::vector<char*> args;
-    std::string screen = "-screen 0 1200x2400x24";
-    args.push_back(const_cast<char*>("xvfb-run"));
-    args.push_back(const_cast<char*>("-a"));
-    args.push_back(const_cast<char*>("-s"));
-    args.push_back(screen.data());
-    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execvp("xvfb-run", args.data());
-    std::perror("xvfb-run");
-    return 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -342,7 +327,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!std::getenv("DISPLAY") && !std::getenv("CLAW_BENCH_UNDER_XVFB"))
-        return restartUnderXvfb(argc, argv);
+        return bench::restartUnderXvfb(argc, argv, "1200x2400x24");
     bench::parseFiguresArg(argc, argv);
     engine::registerEngineTypes(engine::Registry::get());
     game::registerGameTypes();

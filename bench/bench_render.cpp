@@ -24,24 +24,7 @@
 #include "game/ItemDataManger.h"
 #include "game/register_types.h"
 
-namespace {
-
-int restartUnderXvfb(int argc, char** argv) {
-    setenv("CLAW_BENCH_UNDER_XVFB", "1", 1);
-    std::vector<char*> args;
-    std::string screen = "-screen 0 1280x1024x24";
-    args.push_back(const_cast<char*>("xvfb-run"));
-    args.push_back(const_cast<char*>("-a"));
-    args.push_back(const_cast<char*>("-s"));
-    args.push_back(screen.data());
-    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execvp("xvfb-run", args.data());
-    std::perror("xvfb-run");
-    return 1;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 // Median of 60 draws after 5 to warm up.
 template <class Draw>
@@ -96,7 +79,7 @@ int collectionRoom(engine::Engine& e, engine::RenderModule& render, engine::Rend
 
 int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY") && !std::getenv("CLAW_BENCH_UNDER_XVFB"))
-        return restartUnderXvfb(argc, argv);
+        return bench::restartUnderXvfb(argc, argv, "1280x1024x24");
     argc = bench::parseFiguresArg(argc, argv);
 
     engine::registerEngineTypes(engine::Registry::get());

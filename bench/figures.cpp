@@ -1,5 +1,7 @@
 #include "figures.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 namespace bench {
 namespace {
@@ -74,6 +77,18 @@ void writeFigures() {
         std::fprintf(stderr, "--figures: cannot write %s\n", figuresPath().c_str());
         std::exit(1);
     }
+}
+
+int restartUnderXvfb(int argc, char** argv, const std::string& screen) {
+    setenv("CLAW_BENCH_UNDER_XVFB", "1", 1);
+    std::string server = "-screen 0 " + screen;
+    std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
+                               const_cast<char*>("-s"), server.data()};
+    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    execvp("xvfb-run", args.data());
+    std::perror("xvfb-run");
+    return 1;
 }
 
 }  // namespace bench

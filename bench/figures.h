@@ -15,4 +15,8 @@ void reportMedian(const std::string& name, std::vector<double> runs, const std::
 int parseFiguresArg(int argc, char** argv);
 void writeFigures();
 
+// Runs this program again under xvfb-run with a virtual screen of `screen` (WxHxD), marking
+// the environment so the second run knows it has a display; returns only if that fails.
+int restartUnderXvfb(int argc, char** argv, const std::string& screen);
+
 }  // namespace bench
