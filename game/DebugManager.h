@@ -1,7 +1,10 @@
 #pragma once
 // Build switches. Nothing sets them while the game runs; in the shipped game every one is off.
-// The stage picture exporter is a build of its own with DEBUG_STAGE_IMAGE_OUT on (see
-// game/CMakeLists.txt).
+// Each is defined in debug_switches.cpp, the one file a variant of the game (the stage picture
+// exporter, a test program) compiles with some of them on: claw_game_variant in
+// game/CMakeLists.txt.
+#include <array>
+
 namespace engine {
 class Registry;
 }
@@ -10,20 +13,26 @@ namespace game {
 
 class DebugManager {
   public:
-    static inline bool DEBUG_COIN_ADD = false;
-    static inline bool DEBUG_COIN_ONE = false;
-    static inline bool DEBUG_COIN_ZERO = false;
-    static inline bool DEBUG_BANNAR_HIDE = false;
-    static inline bool DEBUG_TEST_AD = false;
-    static inline bool DEBUG_FORCE_ENGLISH = false;
-    static inline bool DEBUG_FORCE_COUNT = false;
-    static inline bool DEBUG_GIANT_COUNT_ZERO = false;
-    static inline bool DEBUG_GIANT_COUNT_FIVE = false;
-    static inline bool ALT_STORE_MODE = false;
-    static inline bool DEBUG_AD_DEBUG_OUT = false;
-    static inline bool DEBUG_GDPR_DEBUG = false;
-    // Defined in debug_switch_stage_image.cpp, the one file the exporter build compiles apart.
+    static const bool DEBUG_COIN_ADD;
+    static const bool DEBUG_COIN_ONE;
+    static const bool DEBUG_COIN_ZERO;
+    static const bool DEBUG_BANNAR_HIDE;
+    static const bool DEBUG_TEST_AD;
+    static const bool DEBUG_FORCE_ENGLISH;
+    static const bool DEBUG_FORCE_COUNT;
+    static const bool DEBUG_GIANT_COUNT_ZERO;
+    static const bool DEBUG_GIANT_COUNT_FIVE;
+    static const bool ALT_STORE_MODE;
+    static const bool DEBUG_AD_DEBUG_OUT;
+    static const bool DEBUG_GDPR_DEBUG;
     static const bool DEBUG_STAGE_IMAGE_OUT;
+
+    struct Switch {
+        const char* name;
+        const bool* value;
+    };
+    // Every switch, in declaration order: scripts and dumps read them by these names.
+    static const std::array<Switch, 13> switches;
 
     static void registerType(engine::Registry& r);
 };

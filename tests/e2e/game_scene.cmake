@@ -48,3 +48,11 @@ add_test(NAME e2e_build_switch_cannot_be_set
     --scene GameScene --script ${GS_E2E}/scripts/build_switch_set.json)
 set_tests_properties(e2e_build_switch_cannot_be_set PROPERTIES
   ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
+
+# The shipped game has every build switch off, as scripts and dumps read them.
+add_test(NAME e2e_shipped_game_has_every_build_switch_off
+  COMMAND sh -c
+    "rm -rf \"$2\" && \"$1\" --headless --data-dir \"$2\" --frames 1 --dump \"$2.json\" && jq -e '[.statics | to_entries[] | select(.key | startswith(\"DebugManager::\")) | .value] | length == 13 and all(. == false)' \"$2.json\""
+    shipped_switches $<TARGET_FILE:clawcabinet> ${CMAKE_BINARY_DIR}/e2e-data/shipped-switches)
+set_tests_properties(e2e_shipped_game_has_every_build_switch_off PROPERTIES
+  ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")

@@ -349,44 +349,42 @@ TEST_F(AdService, EachRequestUsesTheAssetsUnitOrTheTestUnit) {
         {AdFormat::Rewarded, "clawcabinet-android-rewarded", AdManager::TEST_REWARDED_ID_ANDROID},
         {AdFormat::AppOpen, "clawcabinet-android-app-open", AdManager::TEST_APP_OPEN_ID_ANDROID},
     };
-    for (bool test : {false, true}) {
-        start();
-        game::DebugManager::DEBUG_TEST_AD = test;
-        ad->RequestBannerAd();
-        ad->RequestAndLoadInterstitialAd();
-        ad->RequestAndLoadRewardedAd();
-        ad->RequestAndLoadAppOpenAd();
-        const auto rows = sdk().inspector().rows;
-        for (const Case& c : cases) {
-            SCOPED_TRACE(engine::adFormatName(c.format));
-            std::string used;
-            for (const auto& row : rows)
-                if (row.format == c.format) used = row.unitId;
-            EXPECT_EQ(used, test ? c.testId : std::string(c.assetId));
-        }
+    // Off in the shipped game's program, on in one of its own (tests/CMakeLists.txt).
+    const bool test = game::DebugManager::DEBUG_TEST_AD;
+    start();
+    ad->RequestBannerAd();
+    ad->RequestAndLoadInterstitialAd();
+    ad->RequestAndLoadRewardedAd();
+    ad->RequestAndLoadAppOpenAd();
+    const auto rows = sdk().inspector().rows;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(engine::adFormatName(c.format));
+        std::string used;
+        for (const auto& row : rows)
+            if (row.format == c.format) used = row.unitId;
+        EXPECT_EQ(used, test ? c.testId : std::string(c.assetId));
     }
 }
 
 TEST_F(AdService, StatusMessagesReachTheLogOnlyWithTheDebugSwitch) {
-    for (bool debugOut : {false, true}) {
-        SCOPED_TRACE(debugOut);
-        start();
-        game::DebugManager::DEBUG_AD_DEBUG_OUT = debugOut;
-        testing::internal::CaptureStderr();
-        ad->ShowInterstitialAd();
-        ad->RequestAndLoadInterstitialAd();
-        waitFor([&] { return ad->EnableInterstitialAd(); });
-        frames(2);
-        const std::string log = testing::internal::GetCapturedStderr();
-        const std::string expected = debugOut ? "Interstitial ad is not ready yet.\n"
-                                                "Requesting Interstitial ad.\n"
-                                                "Interstitial ad loaded.\n"
-                                              : "";
-        EXPECT_EQ(log, expected);
-    }
+    // Off in the shipped game's program, on in one of its own (tests/CMakeLists.txt).
+    const bool debugOut = game::DebugManager::DEBUG_AD_DEBUG_OUT;
+    start();
+    testing::internal::CaptureStderr();
+    ad->ShowInterstitialAd();
+    ad->RequestAndLoadInterstitialAd();
+    waitFor([&] { return ad->EnableInterstitialAd(); });
+    frames(2);
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string expected = debugOut ? "Interstitial ad is not ready yet.\n"
+                                            "Requesting Interstitial ad.\n"
+                                            "Interstitial ad loaded.\n"
+                                          : "";
+    EXPECT_EQ(log, expected);
 }
 
 TEST_F(AdService, TheInspectorReportsWhetherItOpened) {
+    ASSERT_TRUE(game::DebugManager::DEBUG_AD_DEBUG_OUT);  // a program of its own
     struct Case {
         bool started;
         std::string line;
@@ -399,7 +397,6 @@ TEST_F(AdService, TheInspectorReportsWhetherItOpened) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.started);
         start();
-        game::DebugManager::DEBUG_AD_DEBUG_OUT = true;
         if (c.started) {
             ad->mobileAdsInit();
             ASSERT_TRUE(waitFor([&] { return sdk().initialized(); }));

@@ -45,8 +45,6 @@ inline void resetStatics() {
     game::AdManager::mobileAdInitCallStatus = game::AdManager::AD_INIT_CALL::NOT_CALL;
     game::AdManager::over18Years = false;
     game::AnalyticsManager::runOn = false;
-    game::DebugManager::DEBUG_AD_DEBUG_OUT = false;
-    game::DebugManager::DEBUG_TEST_AD = false;
     game::MenuManager::allUseCoinCount = 0;
 }
 

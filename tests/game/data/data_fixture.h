@@ -1,5 +1,5 @@
 #pragma once
-// An engine with in-memory settings and every stored value, switch and the catalogue reset.
+// An engine with in-memory settings and every stored value and the catalogue reset.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,20 +8,10 @@
 #include "engine/core/engine.h"
 #include "engine/storage/settings_store.h"
 #include "game/AgeConfirmManager.h"
-#include "game/DebugManager.h"
 #include "game/GameManager.h"
 #include "game/ItemDataManger.h"
 
 namespace data_test {
-
-inline bool* const kSwitches[] = {
-    &game::DebugManager::DEBUG_COIN_ADD,         &game::DebugManager::DEBUG_COIN_ONE,
-    &game::DebugManager::DEBUG_COIN_ZERO,        &game::DebugManager::DEBUG_BANNAR_HIDE,
-    &game::DebugManager::DEBUG_TEST_AD,          &game::DebugManager::DEBUG_FORCE_ENGLISH,
-    &game::DebugManager::DEBUG_FORCE_COUNT,      &game::DebugManager::DEBUG_GIANT_COUNT_ZERO,
-    &game::DebugManager::DEBUG_GIANT_COUNT_FIVE, &game::DebugManager::ALT_STORE_MODE,
-    &game::DebugManager::DEBUG_AD_DEBUG_OUT,     &game::DebugManager::DEBUG_GDPR_DEBUG,
-};
 
 class DataTest : public ::testing::Test {
   protected:
@@ -46,7 +36,6 @@ class DataTest : public ::testing::Test {
 
   private:
     static void reset() {
-        for (bool* s : kSwitches) *s = false;
         game::GameManager::lifeCount = 0;
         game::GameManager::lifeRecoveryTime = engine::DateTime::fromCivil(1, 1, 1);
         game::GameManager::reviewLateCount = 0;

@@ -2,11 +2,14 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "engine/storage/settings_store.h"
 #include "game/DataManager.h"
+#include "game/DebugManager.h"
 #include "game/life_limit_text.h"
+#include "tests/game/build_switches.h"
 #include "tests/game/data/data_fixture.h"
 
 namespace {
@@ -183,16 +186,20 @@ TEST(LifeLimitText, WritesZeroPaddedFields) {
               "2024/12/31 23:59:59");
 }
 
+// This program links the shipped game.
 TEST_F(DataManagerTest, EverySwitchIsOffInThisBuild) {
-    for (bool* s : data_test::kSwitches) EXPECT_FALSE(*s);
+    EXPECT_EQ(DebugManager::switches.size(), 13u);
+    for (const auto& s : DebugManager::switches) EXPECT_FALSE(*s.value) << s.name;
 }
 
 struct SwitchCase {
     const char* name;
-    std::vector<bool*> on;
+    std::set<const bool*> on;
     std::function<void()> check;
 };
 
+// Runs in the shipped game's program and in one program per case with the case's switches on
+// (tests/CMakeLists.txt); each checks the case its build is.
 TEST_F(DataManagerTest, BuildSwitchesChangeTheLoads) {
     const DateTime now = DateTime::fromCivil(2024, 3, 3, 9, 5, 7);
     const SwitchCase cases[] = {
@@ -223,19 +230,19 @@ TEST_F(DataManagerTest, BuildSwitchesChangeTheLoads) {
              EXPECT_EQ(GameManager::lifeCount, 37);
          }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        engine::EngineConfig config;
-        config.clockStart = now;
-        makeEngine(config);
-        store().setInt("LIFE_COUNT", 37);
-        store().setString("LIFE_LIMIT", "2024/01/02 03:04:05");
-        store().setInt("REVIEW_COUNT", 3);
-        for (bool* s : data_test::kSwitches) *s = false;
-        for (bool* s : c.on) *s = true;
-        DataManager::LoadData();
-        c.check();
-    }
+    const SwitchCase* c = nullptr;
+    for (const auto& k : cases)
+        if (k.on == gametest::switchesOn()) c = &k;
+    ASSERT_NE(c, nullptr) << "no case for the switches this program was built with";
+    SCOPED_TRACE(c->name);
+    engine::EngineConfig config;
+    config.clockStart = now;
+    makeEngine(config);
+    store().setInt("LIFE_COUNT", 37);
+    store().setString("LIFE_LIMIT", "2024/01/02 03:04:05");
+    store().setInt("REVIEW_COUNT", 3);
+    DataManager::LoadData();
+    c->check();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "game/DebugManager.h"
 #include "game/ItemDataManger.h"
 #include "tests/game/data/data_fixture.h"
 
@@ -78,7 +79,7 @@ TEST_F(CatalogueTest, CountsLoadFromTheRowKeys) {
 
 TEST_F(CatalogueTest, ForcedCountLoadsEveryRowAsOne) {
     store().setInt("Bear_COUNT", 5);
-    DebugManager::DEBUG_FORCE_COUNT = true;
+    ASSERT_TRUE(DebugManager::DEBUG_FORCE_COUNT);  // a program of its own (tests/CMakeLists.txt)
     ItemDataManger::Init();
     for (const auto& r : ItemDataManger::settings) EXPECT_EQ(r.count, 1) << r.name_eng;
     EXPECT_EQ(store().getInt("Bear_COUNT"), 5);  // loading does not write

@@ -7,8 +7,10 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 
+#include "../build_switches.h"
 #include "../json_scene.h"
 #include "engine/app/app.h"
 #include "engine/audio/audio_source.h"
@@ -53,8 +55,6 @@ void resetStatics() {
     game::AdManager::mobileAdInitCallStatus = game::AdManager::AD_INIT_CALL::NOT_CALL;
     game::AdManager::over18Years = false;
     game::AnalyticsManager::runOn = false;
-    game::DebugManager::DEBUG_GIANT_COUNT_FIVE = false;
-    game::DebugManager::DEBUG_GIANT_COUNT_ZERO = false;
 }
 
 // A device that has allowed ads and is online, with videos that always fill.
@@ -448,23 +448,27 @@ TEST_F(GiantClaw, LeavingRightAfterPressingUseSpendsTheUse) {
     EXPECT_TRUE(normalHandsOn());
 }
 
+// Runs in one program per case, built with the case's switches on (tests/CMakeLists.txt).
 TEST_F(GiantClaw, BuildSwitchesForceTheLoadedCount) {
+    using game::DebugManager;
     struct Case {
-        bool five, zero;
+        std::set<const bool*> on;
         const char* shownCount;  // null: no use button
-    } cases[] = {{true, false, "5"}, {false, true, nullptr}, {true, true, nullptr}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.five ? "five " : "") + (c.zero ? "zero" : ""));
-        storeCount(3);
-        restart();
-        game::DebugManager::DEBUG_GIANT_COUNT_FIVE = c.five;
-        game::DebugManager::DEBUG_GIANT_COUNT_ZERO = c.zero;
-        giant()->initGiantClaw(game::armManager::ARM_TYPE::NORMAL);
-        seconds(0.2);
-        EXPECT_EQ(shown(kUse), c.shownCount != nullptr);
-        if (c.shownCount) {
-            EXPECT_EQ(text(kUse + "/Count"), c.shownCount);
-        }
+    } cases[] = {
+        {{&DebugManager::DEBUG_GIANT_COUNT_FIVE}, "5"},
+        {{&DebugManager::DEBUG_GIANT_COUNT_ZERO}, nullptr},
+        {{&DebugManager::DEBUG_GIANT_COUNT_FIVE, &DebugManager::DEBUG_GIANT_COUNT_ZERO}, nullptr}};
+    const Case* c = nullptr;
+    for (const Case& k : cases)
+        if (k.on == gametest::switchesOn()) c = &k;
+    ASSERT_NE(c, nullptr) << "no case for the switches this program was built with";
+    storeCount(3);
+    restart();
+    giant()->initGiantClaw(game::armManager::ARM_TYPE::NORMAL);
+    seconds(0.2);
+    EXPECT_EQ(shown(kUse), c->shownCount != nullptr);
+    if (c->shownCount) {
+        EXPECT_EQ(text(kUse + "/Count"), c->shownCount);
     }
 }
 

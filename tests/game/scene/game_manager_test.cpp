@@ -105,7 +105,6 @@ class GameScene : public ::testing::Test {
         GameManager::gameMode = Mode::FREE_STAGE;
         GameManager::stageNo = 0;
         GameManager::soundFlg = true;
-        game::DebugManager::DEBUG_BANNAR_HIDE = false;
         platform = e.addModule(std::make_unique<engine::PlatformModule>());
         platform->screen().setSize(1080, 2340);
         engine::ServiceSettings services;
@@ -128,7 +127,6 @@ class GameScene : public ::testing::Test {
         bgm = sources[0];
         se = sources[1];
     }
-    void TearDown() override { game::DebugManager::DEBUG_BANNAR_HIDE = false; }
     void start() {
         ctrl->setActive(true);
         e.runFrame(kFrame);
@@ -285,7 +283,7 @@ TEST_F(GameScene, ALateBannerRefitsTheViewOnceWithItsHeightAndShowsIt) {
 }
 
 TEST_F(GameScene, WithTheBannerSwitchedOffItIsNeitherShownNorMadeRoomFor) {
-    game::DebugManager::DEBUG_BANNAR_HIDE = true;
+    ASSERT_TRUE(game::DebugManager::DEBUG_BANNAR_HIDE);  // a program of its own
     ads->RequestBannerAd();
     ads->HideBannerAd();
     start();

@@ -91,13 +91,13 @@ TEST(Language, ForceEnglishSwitchBeatsAJapaneseDevice) {
     LocaleEnv env;
     env.set("LANG", "ja_JP.UTF-8");
     engine::Engine e;
-    ASSERT_TRUE(GameManager::IsJapanese());
-    game::DebugManager::DEBUG_FORCE_ENGLISH = true;
-    const SystemLanguage forced = GameManager::GetLang();
-    game::DebugManager::DEBUG_FORCE_ENGLISH = false;
-    EXPECT_EQ(forced, SystemLanguage::English);
-    // Evaluated afresh at every call: nothing was cached.
-    EXPECT_TRUE(GameManager::IsJapanese());
+    ASSERT_TRUE(game::DebugManager::DEBUG_FORCE_ENGLISH);  // a program of its own
+    ASSERT_EQ(game::systemLanguage(), SystemLanguage::Japanese);
+    EXPECT_EQ(GameManager::GetLang(), SystemLanguage::English);
+    EXPECT_FALSE(GameManager::IsJapanese());
+    // Asked afresh at every call, and still English.
+    env.set("LANG", "fr_FR.UTF-8");
+    EXPECT_EQ(GameManager::GetLang(), SystemLanguage::English);
 }
 
 }  // namespace
