@@ -40,6 +40,9 @@ using json = nlohmann::json;
 // What the player touches and looks at on the play screen.
 constexpr const char* kSidewaysButton = "/UI/Main/SafeArea/Bottom/RightButton";
 constexpr const char* kAwayButton = "/UI/Main/SafeArea/Bottom/BackButton";
+constexpr const char* kResetButton = "/UI/Main/SafeArea/Bottom/ResetButton";
+// Plays in a row that led nowhere before the bot puts the prizes back with the reset button.
+constexpr int kResetAfter = 10;
 constexpr const char* kCoinCounter = "/UI/Main/SafeArea/Top/Coins/Count";
 constexpr const char* kCoinDialog = "/UI/ReDialog";
 constexpr const char* kWaitArea = "/UI/ReDialog/SafeArea/Panel/TimeGetArea";
@@ -249,6 +252,13 @@ class Player {
     // Where to drop the claw for an aim at a target seen now.
     glm::vec2 aimPoint(const Sighting& target, glm::vec2 offset) const;
     void playOnce();
+    // The reset button, when every prize left is out of the claw's reach or many plays led
+    // nowhere; true when pressed.
+    bool maybeReset();
+    float outOfReach(const Sighting& p) const {
+        const glm::vec2 flat{p.at.x, p.at.z};
+        return glm::length(flat - glm::clamp(flat, reachMin_, reachMax_));
+    }
     int choosePrize(const std::vector<Sighting>& prizes);
     int chooseOffset(const engine::SceneObject* prize);
     float distanceToChute(const glm::vec3& p) const {
@@ -263,6 +273,10 @@ class Player {
     engine::Ref<engine::Camera> main_, side_;
     engine::Ref<engine::SceneObject> claw_;
     glm::vec3 chute_{0.0f};
+    // Where the claw can go: from home it only moves right and away, up to the walls it has
+    // run into.
+    glm::vec2 reachMin_{0.0f};
+    glm::vec2 reachMax_{std::numeric_limits<float>::max()};
 
     // What the screen showed last frame.
     int coins_ = -1;
@@ -435,6 +449,7 @@ float Player::hold(const char* button, int axis, const std::function<float()>& a
     step(json{{"release", button}});
     std::optional<glm::vec3> end = clawAt();
     const float stopped = end ? (*end)[axis] : decidedAt;
+    if (still >= 3) (axis == 0 ? reachMax_.x : reachMax_.y) = stopped;
     // Learn how far the claw runs on after the decision, to let go earlier or later next time.
     if (speed > 0 && still < 3 && end) {
         const double frames = std::clamp(double((stopped - decidedAt) / speed), 0.0, 4.0);
@@ -488,7 +503,26 @@ glm::vec2 Player::aimPoint(const Sighting& target, glm::vec2 offset) const {
     const float len = glm::length(toChute);
     const glm::vec2 u = len > 1e-3f ? toChute / len : glm::vec2(-1.0f, 0.0f);
     const glm::vec2 w{-u.y, u.x};
-    return glm::vec2(target.at.x, target.at.z) + (u * offset.x + w * offset.y) * target.radius;
+    const glm::vec2 p =
+        glm::vec2(target.at.x, target.at.z) + (u * offset.x + w * offset.y) * target.radius;
+    return glm::clamp(p, reachMin_, reachMax_);
+}
+
+bool Player::maybeReset() {
+    const std::vector<Sighting> prizes = prizesInView();
+    bool allOut = !prizes.empty();
+    for (const Sighting& p : prizes) allOut = allOut && outOfReach(p) > p.radius;
+    if (!allOut && barren_ < kResetAfter) return false;
+    if (!step(json{{"click", kResetButton}})) return false;
+    ++report_.resets;
+    barren_ = 0;
+    fruitless_.clear();
+    triedHere_.clear();
+    devicesTried_.clear();
+    waitReady();
+    if (options_.verbose)
+        std::fprintf(stderr, "%s: reset after play %d\n", report_.stage.c_str(), report_.plays);
+    return true;
 }
 
 void Player::playOnce() {
@@ -545,7 +579,7 @@ void Player::playOnce() {
             if (p.object == target.object) progress = before - distanceToChute(p.at);
         reward = std::clamp(double(progress / std::max(target.radius, 0.3f)), -1.0, 1.0) * 0.3;
     }
-    const bool useful = gotThisPlay_ > 0 || (!device && progress > 0.25f * target.radius);
+    const bool useful = gotThisPlay_ > 0 || (!device && progress > 0.5f * target.radius);
     if (!device) {
         Stat& s = offsetStats_[std::size_t(offsetNo)];
         ++s.n;
@@ -624,6 +658,7 @@ void Player::run() {
     if (!waitReady()) throw std::runtime_error("the stage ended before the first play");
     // The claw rests over the chute at home.
     if (std::optional<glm::vec3> home = clawAt()) chute_ = *home;
+    reachMin_ = {chute_.x, chute_.z};
 
     report_.stop = "play budget";
     while (true) {
@@ -637,6 +672,7 @@ void Player::run() {
             report_.stop = "no prize in view";
             break;
         }
+        if (maybeReset()) continue;
         playOnce();
     }
     if (clearSeen_) {
@@ -668,6 +704,7 @@ json StageReport::toJson() const {
                 {"coins_refilled", coinsRefilled},
                 {"wait_refills", waitRefills},
                 {"video_refills", videoRefills},
+                {"resets", resets},
                 {"seed", seed},
                 {"play_budget", budget}};
 }

@@ -45,6 +45,7 @@ struct StageReport {
     int coinsRefilled = 0;
     int waitRefills = 0;
     int videoRefills = 0;
+    int resets = 0;  // presses of the reset button
     std::uint64_t seed = 1;
     int budget = 0;
 
