@@ -298,7 +298,8 @@ class Player {
     std::set<const engine::SceneObject*> devicesTried_;  // since a prize last moved
     double leadFrames_ = 1.0;
     int leadSamples_ = 0;
-    int barren_ = 0;  // plays in a row with no prize got and none moved towards the chute
+    int barren_ = 0;        // plays in a row with no prize got and none moved towards the chute
+    int lastResetAt_ = -1;  // the play count at the last reset
 };
 
 bool Player::step(const json& s, std::string* why) {
@@ -512,7 +513,9 @@ bool Player::maybeReset() {
     const std::vector<Sighting> prizes = prizesInView();
     bool allOut = !prizes.empty();
     for (const Sighting& p : prizes) allOut = allOut && outOfReach(p) > p.radius;
-    if (!allOut && barren_ < kResetAfter) return false;
+    // At most once between plays: prizes that start out of reach stay there.
+    if (report_.plays == lastResetAt_ || (!allOut && barren_ < kResetAfter)) return false;
+    lastResetAt_ = report_.plays;
     if (!step(json{{"click", kResetButton}})) return false;
     ++report_.resets;
     barren_ = 0;
