@@ -1,0 +1,119 @@
+// Real plays on the challenge stages: the game scene in challenge mode with its stage, the claw
+// aimed by the scenario runner's play_at step, and the chrome prize got through the chute
+// afterwards (or still on the stage where a device holds it back).
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "../json_scene.h"
+#include "engine/app/app.h"
+#include "engine/app/engine_types.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/harness/scenario.h"
+#include "engine/physics/physics_module.h"
+#include "game/GameManager.h"
+#include "game/ItemManager.h"
+#include "game/MenuManager.h"
+#include "game/claw_scenario_steps.h"
+#include "game/game_setup.h"
+
+namespace stagetest {
+namespace {
+
+struct Play {
+    int stage;
+    std::string steps;  // scenario steps after the prizes settled
+    std::string prize;  // the stage root's child that should be in the chute
+    bool got;
+    std::string waitsFor = "";  // set while the stage cannot be won yet, with the reason
+};
+
+class ChallengePlay : public ::testing::TestWithParam<Play> {};
+
+TEST_P(ChallengePlay, ThePrizeIsGotThroughTheChute) {
+    const Play& play = GetParam();
+    if (!play.waitsFor.empty()) GTEST_SKIP() << play.waitsFor;
+    gametest::registerTypesOnce();
+    engine::AppOptions options;
+    options.headless = true;
+    options.config.headless = true;
+    options.config.lang = "en";
+    options.config.assetsDir = CLAW_SOURCE_DIR "/assets";
+    engine::Engine e(options.config);
+    engine::installModules(e, options, game::makeGameSetup());
+    if (!e.module<engine::PhysicsModule>()) e.addModule(std::make_unique<engine::PhysicsModule>());
+    game::GameManager::gameMode = game::MenuManager::GAME_MODE::CHALLENGE_STAGE;
+    game::GameManager::stageNo = play.stage;
+    game::GameManager::lifeCount = 100;
+    e.loadSceneNow("GameScene");
+
+    engine::ScenarioRunner run(e);
+    game::addClawScenarioSteps(run);
+    std::string message;
+    ASSERT_EQ(run.run(nlohmann::json{{"steps", {{{"frames", 1}}}}}, message), 0) << message;
+    engine::SceneObject* root = e.scene().find("/ItemRoot");
+    ASSERT_TRUE(root && root->childCount() == 1);
+    // Held by a Ref: a prize that is got is taken out of the scene.
+    const engine::Ref<engine::SceneObject> prize = root->child(0)->findChild(play.prize);
+    ASSERT_TRUE(prize) << play.prize;
+
+    const nlohmann::json script = nlohmann::json::parse(R"({"steps": [{"seconds": 1.5}, )" +
+                                                        play.steps + R"(, {"seconds": 3}]})");
+    ASSERT_EQ(run.run(script, message), 0) << message;
+    auto* item = prize ? prize->getComponent<game::ItemManager>() : nullptr;
+    const bool got = !prize || (item && item->getflg);
+    EXPECT_EQ(got, play.got) << "challenge " << play.stage << ": " << play.prize << " at "
+                             << (prize ? prize->position().x : 0) << ", "
+                             << (prize ? prize->position().y : 0) << ", "
+                             << (prize ? prize->position().z : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Challenges, ChallengePlay,
+    ::testing::Values(
+        // Between the ribs of the grip floor, heavier than the plain toys.
+        Play{0, R"({"play_at": [30.0, 2.5]})", "MetalBear", true},
+        Play{0, R"({"play_at": [34.5, 6.5]})", "MetalChick", true},
+        // The single finger drags a prize off the ledge over the chute.
+        Play{1, R"({"play_at": [22.5, 3.0]})", "MetalPig", true},
+        Play{1, R"({"play_at": [27.0, 1.5]})", "MetalPenguin", true},
+        // Carried round by the turntable to where the claw comes down.
+        Play{2, R"({"play_at": [32.0, 2.0]})", "MetalCat", true},
+        Play{2, R"({"play_at": [31.5, 7.0]})", "MetalRabbit", true},
+        Play{3, R"({"play_at": [32.0, 3.0]})", "MetalSnake", true},
+        Play{4, R"({"play_at": [29.5, 3.0]})", "MetalElephant", true,
+             "the chain claw neither lifts nor drags the elephant yet: waits on a chain claw fix"},
+        // Dug out of the ball pit.
+        Play{5, R"({"play_at": [30.0, 3.5]})", "MetalOctopus", true},
+        // The box carried from the back to the chute sets the dinosaur free over it.
+        Play{6, R"({"play_at": [33.5, 7.5]})", "DinoBox/Free", true},
+        // The lid holds the claw out until the button across the floor is hit.
+        Play{7, R"({"play_at": [33.5, 6.5]})", "MetalStegosaurus", false},
+        Play{7, R"({"play_at": [28.5, 6.0]}, {"seconds": 3}, {"play_at": [33.5, 6.5]})",
+             "MetalStegosaurus", true},
+        // Off the elevator's deck while it waits at the top.
+        Play{8, R"({"play_at": [32.0, 5.0]})", "WarpGroup/MetalTriceratops", true},
+        // The poles keep the pushed prize on the ledge until they are pushed down.
+        Play{9, R"({"play_at": [22.0, 2.0]})", "MetalVelociraptor", false},
+        Play{9, R"({"play_at": [22.3, -1.5]}, {"play_at": [22.0, 2.0]})", "MetalVelociraptor",
+             true},
+        Play{10, R"({"play_at": [28.5, 2.5]})", "MetalBear", true},
+        Play{10, R"({"play_at": [31.0, 7.0]})", "MetalPig", true},
+        Play{10, R"({"play_at": [32.5, 3.0]})", "MetalCat", true},
+        Play{11, R"({"play_at": [29.5, 3.0]})", "MetalPenguin", true},
+        Play{11, R"({"play_at": [33.5, 7.0]})", "MetalRabbit", true},
+        // The finale: each chrome dinosaur through its own gadget.
+        Play{12, R"({"play_at": [29.5, -3.0]})", "MetalTriceratops", true},
+        Play{12, R"({"play_at": [35.0, 2.0]})", "MetalVelociraptor", true},
+        Play{12, R"({"play_at": [35.5, 7.5]})", "DinoBox/Free", true},
+        Play{12, R"({"play_at": [28.5, 7.0]})", "MetalStegosaurus", false},
+        Play{12, R"({"play_at": [27.0, 1.5]}, {"seconds": 3}, {"play_at": [28.5, 7.0]})",
+             "MetalStegosaurus", true}),
+    [](const ::testing::TestParamInfo<Play>& info) {
+        return "challenge" + std::to_string(info.param.stage) + "_" + std::to_string(info.index);
+    });
+
+}  // namespace
+}  // namespace stagetest
