@@ -56,37 +56,6 @@ bool isThinPane(const geometry::PrimitiveDesc& d) {
 }  // namespace
 
 Renderer::Renderer() : context_(liveGlContext()) {
-    for (int m = 0; m < kMaterials; ++m) {
-        for (int s = 0; s < 2; ++s) {
-            std::string defines = "#define MATERIAL " + std::to_string(m) + "\n#define SHADOWS " +
-                                  std::to_string(s) + "\n";
-            LitProgram& lp = lit_[m][s];
-            lp.id = shaders::buildProgram(shaders::kLitVertex, shaders::kLitFragment, "lit",
-                                          defines.c_str());
-            if (!lp.id) continue;
-            lp.model = loc(lp.id, "uModel");
-            lp.normalMat = loc(lp.id, "uNormalMat");
-            lp.color = loc(lp.id, "uColor");
-            lp.viewProj = loc(lp.id, "uViewProj");
-            lp.lightViewProj = loc(lp.id, "uLightViewProj");
-            lp.eye = loc(lp.id, "uEye");
-            lp.lightDir = loc(lp.id, "uLightDir");
-            lp.lightColor = loc(lp.id, "uLightColor");
-            lp.shadowStrength = loc(lp.id, "uShadowStrength");
-            lp.shadowSpread = loc(lp.id, "uShadowSpread");
-            lp.normalOffset = loc(lp.id, "uNormalOffset");
-            lp.sky = loc(lp.id, "uSky");
-            lp.ground = loc(lp.id, "uGround");
-            lp.rim = loc(lp.id, "uRim");
-            lp.exposure = loc(lp.id, "uExposure");
-            lp.shadowMap = loc(lp.id, "uShadowMap");
-            lp.paneFaces = loc(lp.id, "uPaneFaces");
-            // The shadow map always sits on unit 0.
-            glUseProgram(lp.id);
-            glUniform1i(lp.shadowMap, 0);
-        }
-    }
-    glUseProgram(0);
     depthProgram_ = shaders::buildProgram(shaders::kDepthVertex, shaders::kDepthFragment, "depth");
     depthMvp_ = loc(depthProgram_, "uMvp");
     std::string bands = "#define BANDS " + std::to_string(shaders::kBackgroundBands) + "\n";
@@ -95,6 +64,38 @@ Renderer::Renderer() : context_(liveGlContext()) {
     backgroundTop_ = loc(backgroundProgram_, "uTop");
     backgroundBottom_ = loc(backgroundProgram_, "uBottom");
     glGenVertexArrays(1, &emptyVao_);
+}
+
+Renderer::LitProgram& Renderer::litProgram(int m, int s) {
+    LitProgram& lp = lit_[m][s];
+    if (lp.built) return lp;
+    lp.built = true;
+    std::string defines =
+        "#define MATERIAL " + std::to_string(m) + "\n#define SHADOWS " + std::to_string(s) + "\n";
+    lp.id =
+        shaders::buildProgram(shaders::kLitVertex, shaders::kLitFragment, "lit", defines.c_str());
+    if (!lp.id) return lp;
+    lp.model = loc(lp.id, "uModel");
+    lp.normalMat = loc(lp.id, "uNormalMat");
+    lp.color = loc(lp.id, "uColor");
+    lp.viewProj = loc(lp.id, "uViewProj");
+    lp.lightViewProj = loc(lp.id, "uLightViewProj");
+    lp.eye = loc(lp.id, "uEye");
+    lp.lightDir = loc(lp.id, "uLightDir");
+    lp.lightColor = loc(lp.id, "uLightColor");
+    lp.shadowStrength = loc(lp.id, "uShadowStrength");
+    lp.shadowSpread = loc(lp.id, "uShadowSpread");
+    lp.normalOffset = loc(lp.id, "uNormalOffset");
+    lp.sky = loc(lp.id, "uSky");
+    lp.ground = loc(lp.id, "uGround");
+    lp.rim = loc(lp.id, "uRim");
+    lp.exposure = loc(lp.id, "uExposure");
+    lp.shadowMap = loc(lp.id, "uShadowMap");
+    lp.paneFaces = loc(lp.id, "uPaneFaces");
+    // The shadow map always sits on unit 0.
+    glUseProgram(lp.id);
+    glUniform1i(lp.shadowMap, 0);
+    return lp;
 }
 
 Renderer::~Renderer() {
@@ -108,7 +109,8 @@ Renderer::~Renderer() {
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     glDeleteVertexArrays(1, &emptyVao_);
     for (auto& row : lit_)
-        for (LitProgram& lp : row) glDeleteProgram(lp.id);
+        for (LitProgram& lp : row)
+            if (lp.id) glDeleteProgram(lp.id);
     glDeleteProgram(depthProgram_);
     glDeleteProgram(backgroundProgram_);
 }
@@ -269,7 +271,16 @@ glm::mat4 Renderer::shadowPass(const std::vector<DrawItem>& items, const Light& 
     return lightViewProj;
 }
 
-void Renderer::render(Engine& engine, const Camera& camera, GLuint fbo, int width, int height) {
+namespace {
+
+void pushVec(std::vector<float>& out, const glm::vec3& v) {
+    out.insert(out.end(), {v.x, v.y, v.z});
+}
+
+}  // namespace
+
+bool Renderer::render(Engine& engine, const Camera& camera, GLuint fbo, int width, int height,
+                      float aspect, bool keep) {
     std::vector<DrawItem> items;
     collect(engine.scene(), items);
     collect(engine.persistentScene(), items);
@@ -289,21 +300,54 @@ void Renderer::render(Engine& engine, const Camera& camera, GLuint fbo, int widt
     };
     if (!pickLight(engine.scene())) pickLight(engine.persistentScene());
 
+    if (aspect <= 0.0f) aspect = float(width) / float(std::max(height, 1));
     ViewSetup view;
     view.view = camera.viewMatrix();
-    view.projection = camera.projectionMatrix(float(width) / float(std::max(height, 1)));
+    view.projection = camera.projectionMatrix(aspect);
     view.eye = camera.object().position();
-    draw(items, view, RenderSettings::fromSceneSettings(engine.scene().settings()), fbo, width,
-         height);
+    const RenderSettings settings = RenderSettings::fromSceneSettings(engine.scene().settings());
+
+    if (keep) {
+        // Everything the picture depends on; a still scene (the claw at rest, a menu waiting
+        // for a touch) then costs no drawing at all.
+        std::vector<float> signature = {float(fbo), float(width), float(height)};
+        const glm::mat4 viewProj = view.projection * view.view;
+        const float* vp = glm::value_ptr(viewProj);
+        signature.insert(signature.end(), vp, vp + 16);
+        pushVec(signature, view.eye);
+        pushVec(signature, light_.direction);
+        pushVec(signature, light_.color);
+        signature.insert(signature.end(), {light_.intensity, float(light_.shadows), light_.strength,
+                                           light_.softness});
+        for (const glm::vec3& c : {settings.backgroundTop, settings.backgroundBottom,
+                                   settings.ambientSky, settings.ambientGround, settings.rimColor})
+            pushVec(signature, c);
+        signature.insert(signature.end(), {settings.ambientIntensity, settings.rimIntensity,
+                                           settings.exposure, float(settings.shadowMapSize)});
+        for (const DrawItem& it : items) {
+            const geometry::PrimitiveDesc& d = it.shape;
+            signature.insert(signature.end(),
+                             {float(d.shape), d.size.x, d.size.y, d.size.z, d.radius,
+                              float(d.detail), float(it.material), float(it.castShadows)});
+            const float* m = glm::value_ptr(it.model);
+            signature.insert(signature.end(), m, m + 16);
+            const float* c = glm::value_ptr(it.color);
+            signature.insert(signature.end(), c, c + 4);
+        }
+        if (signature == keptSignature_) {
+            drawCalls_ = 0;
+            return false;
+        }
+        keptSignature_ = std::move(signature);
+    }
+    draw(items, view, settings, fbo, width, height);
+    return true;
 }
 
 void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
                     const RenderSettings& settings, GLuint fbo, int width, int height) {
     drawCalls_ = 0;
     if (!depthProgram_ || !backgroundProgram_) return;
-    for (auto& row : lit_)
-        for (LitProgram& lp : row)
-            if (!lp.id) return;
     GLint previousFbo = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousFbo);
 
@@ -353,8 +397,12 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
     glm::vec3 ground = toLinear(settings.ambientGround) * settings.ambientIntensity;
     glm::vec3 rim = toLinear(settings.rimColor) * settings.rimIntensity;
     const int s = shadows ? 1 : 0;
-    for (auto& row : lit_) {
-        const LitProgram& lp = row[s];
+    bool used[kMaterials] = {};
+    for (const DrawItem& it : items) used[std::clamp(int(it.material), 0, kMaterials - 1)] = true;
+    for (int m = 0; m < kMaterials; ++m) {
+        if (!used[m]) continue;
+        const LitProgram& lp = litProgram(m, s);
+        if (!lp.id) continue;
         glUseProgram(lp.id);
         glUniformMatrix4fv(lp.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
         glUniformMatrix4fv(lp.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
@@ -375,6 +423,7 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
     const LitProgram* current = nullptr;
     auto drawOne = [&](const DrawItem& it) {
         const LitProgram& lp = lit_[std::clamp(int(it.material), 0, kMaterials - 1)][s];
+        if (!lp.id) return;  // it did not build: the log tells why
         if (current != &lp) {
             glUseProgram(lp.id);
             current = &lp;
@@ -432,6 +481,7 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
                 glEnable(GL_CULL_FACE);
             else
                 glDisable(GL_CULL_FACE);
+            if (!glassProgram.id) continue;
             if (current != &glassProgram) {
                 glUseProgram(glassProgram.id);
                 current = &glassProgram;

@@ -171,14 +171,25 @@ struct UiRenderer::Impl {
         auto& p = atlas.pages()[std::size_t(page)];
         while (int(pages.size()) <= page) pages.push_back(0);
         GLuint& t = pages[std::size_t(page)];
+        const int size = GlyphAtlas::kPageSize;
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         if (!t) {
-            t = upload(p.rgba.data(), GlyphAtlas::kPageSize, GlyphAtlas::kPageSize, false);
+            glGenTextures(1, &t);
+            glBindTexture(GL_TEXTURE_2D, t);
+            // One byte a texel, read as white premultiplied by it: a quarter of an RGBA page.
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE,
+                         p.coverage.data());
+            const GLint swizzle[4] = {GL_RED, GL_RED, GL_RED, GL_RED};
+            glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             p.dirty = false;
         } else if (p.dirty) {
             glBindTexture(GL_TEXTURE_2D, t);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GlyphAtlas::kPageSize, GlyphAtlas::kPageSize,
-                            GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size, size, GL_RED, GL_UNSIGNED_BYTE,
+                            p.coverage.data());
             p.dirty = false;
         }
         return t;
@@ -453,7 +464,7 @@ void UiRenderer::drawCanvases(const UiLayout& layout, int width, int height) {
     r.flush(false);
 }
 
-void UiRenderer::drawWorldParticles(Engine& engine, const FrameView& view) {
+bool UiRenderer::drawWorldParticles(Engine& engine, const FrameView& view) {
     Impl& r = *impl_;
     r.begin({float(view.width), float(view.height)});
     glm::mat4 vp = view.projection * view.view;
@@ -485,7 +496,9 @@ void UiRenderer::drawWorldParticles(Engine& engine, const FrameView& view) {
     };
     drawScene(engine.scene());
     drawScene(engine.persistentScene());
+    const bool any = !r.vertices.empty();
     r.flush(true);
+    return any;
 }
 
 }  // namespace engine
