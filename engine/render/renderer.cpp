@@ -107,6 +107,8 @@ Renderer::~Renderer() {
     }
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (stillTex_) glDeleteTextures(1, &stillTex_);
+    if (stillFbo_) glDeleteFramebuffers(1, &stillFbo_);
     glDeleteVertexArrays(1, &emptyVao_);
     for (auto& row : lit_)
         for (LitProgram& lp : row)
@@ -172,14 +174,13 @@ const Renderer::GpuMesh& Renderer::mesh(const geometry::PrimitiveDesc& d) {
     return meshes_.emplace(key, m).first->second;
 }
 
-void Renderer::ensureShadowMap(int size) {
-    if (shadowTex_ && size == shadowSize_) return;
-    if (shadowTex_) glDeleteTextures(1, &shadowTex_);
-    shadowSignature_.clear();
-    if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
-    shadowSize_ = size;
-    glGenTextures(1, &shadowTex_);
-    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+namespace {
+
+void makeDepthTexture(GLuint& fbo, GLuint& tex, int size) {
+    if (tex) glDeleteTextures(1, &tex);
+    if (!fbo) glGenFramebuffers(1, &fbo);
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
     // Sixteen bits resolve the light's few metres of depth finely enough, and halve what the
     // map writes and every lookup reads.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
@@ -192,10 +193,22 @@ void Renderer::ensureShadowMap(int size) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
+}
+
+}  // namespace
+
+void Renderer::ensureShadowMap(int size) {
+    if (shadowTex_ && size == shadowSize_) return;
+    shadowSignature_.clear();
+    stillValid_ = false;
+    shadowSize_ = size;
+    makeDepthTexture(shadowFbo_, shadowTex_, size);
+    if (stillTex_) glDeleteTextures(1, &stillTex_);
+    stillTex_ = 0;
 }
 
 glm::mat4 Renderer::shadowPass(const std::vector<DrawItem>& items, const Light& light) {
@@ -232,40 +245,92 @@ glm::mat4 Renderer::shadowPass(const std::vector<DrawItem>& items, const Light& 
     glm::mat4 lightViewProj = proj * lightView;
 
     // The map only changes when a caster or the light does; a still scene keeps the last one.
-    const float* lvp = glm::value_ptr(lightViewProj);
-    std::vector<float> signature(lvp, lvp + 16);
-    for (const DrawItem& it : items) {
+    std::vector<std::vector<float>> casters(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const DrawItem& it = items[i];
         if (!it.castShadows) continue;
         const geometry::PrimitiveDesc& d = it.shape;
-        signature.insert(signature.end(),
-                         {float(d.shape), d.size.x, d.size.y, d.size.z, d.radius, float(d.detail)});
+        std::vector<float>& c = casters[i];
+        c = {1.0f, float(d.shape), d.size.x, d.size.y, d.size.z, d.radius, float(d.detail)};
         const float* m = glm::value_ptr(it.model);
-        signature.insert(signature.end(), m, m + 16);
+        c.insert(c.end(), m, m + 16);
     }
+    const float* lvp = glm::value_ptr(lightViewProj);
+    std::vector<float> signature(lvp, lvp + 16);
+    for (const auto& c : casters) signature.insert(signature.end(), c.begin(), c.end());
+    std::vector<std::vector<float>> last = std::move(lastCasters_);
+    lastCasters_ = casters;
     if (signature == shadowSignature_) return lightViewProj;
     shadowSignature_ = std::move(signature);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, shadowSize_, shadowSize_);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDepthMask(GL_TRUE);
-    // Closed shapes: the faces turned to the light are the nearest, so the others can go.
-    glEnable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);
-    glCullFace(GL_BACK);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 2.0f);
-    glUseProgram(depthProgram_);
-    for (const DrawItem& it : items) {
-        if (!it.castShadows) continue;
+    auto begin = [&](GLuint fbo) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glViewport(0, 0, shadowSize_, shadowSize_);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        // Closed shapes: the faces turned to the light are the nearest, so the others can go.
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
+        glCullFace(GL_BACK);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        glUseProgram(depthProgram_);
+    };
+    auto drawCaster = [&](std::size_t i) {
+        const DrawItem& it = items[i];
         const GpuMesh& m = mesh(it.shape);
         glm::mat4 mvp = lightViewProj * it.model;
         glUniformMatrix4fv(depthMvp_, 1, GL_FALSE, glm::value_ptr(mvp));
         glBindVertexArray(m.vao);
         glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
         ++drawCalls_;
+    };
+
+    // The still map holds the casters as they were; one of them moving, the light turning or
+    // casters coming and going makes it again from those that stood still since last frame.
+    bool stillHolds =
+        stillValid_ && stillLight_ == lightViewProj && stillCasters_.size() == casters.size();
+    for (std::size_t i = 0; stillHolds && i < casters.size(); ++i)
+        stillHolds = stillCasters_[i].empty() || stillCasters_[i] == casters[i];
+    if (!stillHolds) {
+        stillCasters_.assign(casters.size(), {});
+        std::size_t still = 0, moving = 0;
+        for (std::size_t i = 0; i < casters.size(); ++i) {
+            if (casters[i].empty()) continue;
+            if (last.size() == casters.size() && last[i] == casters[i]) {
+                stillCasters_[i] = casters[i];
+                ++still;
+            } else {
+                ++moving;
+            }
+        }
+        // Worth a map of its own only while some casters move and others do not.
+        stillValid_ = still > 0 && moving > 0;
+        stillLight_ = lightViewProj;
+        if (stillValid_) {
+            if (!stillTex_) makeDepthTexture(stillFbo_, stillTex_, shadowSize_);
+            begin(stillFbo_);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            for (std::size_t i = 0; i < casters.size(); ++i)
+                if (!stillCasters_[i].empty()) drawCaster(i);
+        }
+    }
+
+    if (stillValid_) {
+        // A copy of the still casters' depth, then the moving ones over it.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
+        glBlitFramebuffer(0, 0, shadowSize_, shadowSize_, 0, 0, shadowSize_, shadowSize_,
+                          GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        begin(shadowFbo_);
+        for (std::size_t i = 0; i < casters.size(); ++i)
+            if (!casters[i].empty() && stillCasters_[i].empty()) drawCaster(i);
+    } else {
+        begin(shadowFbo_);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        for (std::size_t i = 0; i < casters.size(); ++i)
+            if (!casters[i].empty()) drawCaster(i);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     return lightViewProj;

@@ -98,7 +98,14 @@ class Renderer {
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
     std::vector<float> shadowSignature_;  // what the shadow map holds now
-    std::vector<float> keptSignature_;    // what the last picture drawn with keep shows
+    // The casters that stood still, drawn once into a map of their own: while the claw moves
+    // the shadow map is a copy of it with only the moving casters drawn over.
+    GLuint stillFbo_ = 0, stillTex_ = 0;
+    bool stillValid_ = false;
+    glm::mat4 stillLight_{0.0f};
+    std::vector<std::vector<float>> stillCasters_;  // per caster; empty: not in the still map
+    std::vector<std::vector<float>> lastCasters_;   // per caster, the frame before
+    std::vector<float> keptSignature_;              // what the last picture drawn with keep shows
     int drawCalls_ = 0;
     std::uint64_t context_ = 0;
     Light light_;

@@ -158,6 +158,35 @@ TEST_F(GlScene, TheLightCastsAShadowOnTheFloor) {
     EXPECT_LT(std::abs(contrast()), 30);
 }
 
+TEST_F(GlScene, AMovingCastersShadowFollowsItAndTheStillOnesStay) {
+    box("Floor", {0, -0.05f, 0}, {20, 0.1f, 20}, {0.9f, 0.9f, 0.9f, 1})->castShadows = false;
+    box("Still", {-1.2f, 1.5f, 0}, {0.8f, 0.3f, 0.8f}, {0.2f, 0.6f, 1, 1});
+    auto* moving = box("Moving", {0.4f, 1.5f, 0}, {0.8f, 0.3f, 0.8f}, {1, 0.6f, 0.2f, 1});
+    light->object().setEulerAngles({90, 0, 0});  // straight down: a shadow is right below
+    camera->object().setPosition({0, 3, -7});
+    camera->object().setEulerAngles({20, 0, 0});
+    RgbImage img;
+    auto pixelOf = [&](glm::vec3 world) {
+        glm::vec3 p = camera->worldToScreenPoint(world);
+        float fx = p.x / float(camera->pixelSize().x), fy = p.y / float(camera->pixelSize().y);
+        return brightness(at(img, int(fx * float(img.width)), int(fy * float(img.height))));
+    };
+    // The floor below x against the floor in front of it, where nothing is above.
+    auto darkening = [&](float x) { return pixelOf({x, 0, -1.5f}) - pixelOf({x, 0, 0}); };
+    for (int frame = 0; frame < 6; ++frame) {
+        // Still for two frames, then one step a frame to the right.
+        const float x = frame < 2 ? 0.4f : 0.4f + 0.3f * float(frame - 1);
+        moving->object().setPosition({x, 1.5f, 0});
+        img = render->capture(*camera, 300, 300);
+        EXPECT_GT(darkening(-1.2f), 60) << "frame " << frame << ": the still one's shadow";
+        EXPECT_GT(darkening(x), 60) << "frame " << frame << ": under the moving one";
+        if (frame >= 4) {
+            EXPECT_LT(std::abs(darkening(x - 0.9f)), 30)
+                << "frame " << frame << ": nothing left where it was";
+        }
+    }
+}
+
 TEST_F(GlScene, GlassLetsTheSceneBehindShowThrough) {
     box("Red", {0, 0, 1}, {2, 2, 2}, {1, 0, 0, 1});
     box("Pane", {0, 0, -1.5f}, {3, 3, 0.05f}, {0.85f, 0.93f, 1, 0.1f}, engine::Material::glass);
