@@ -64,8 +64,10 @@ int collectionRoom() {
         engine::Engine e(options.config);
         engine::installModules(e, options, game::makeGameSetup());
         engine::Screen* screen = engine::Screen::of(e);
-        if (!screen || screen->width() != 1080 || screen->height() != 2340) {
-            std::fprintf(stderr, "bench_render: no 1080x2340 window\n");
+        auto* render = e.module<engine::RenderModule>();
+        if (!render || !render->hasGl() || !screen || screen->width() != 1080 ||
+            screen->height() != 2340) {
+            std::fprintf(stderr, "bench_render: no 1080x2340 window with OpenGL\n");
             return 1;
         }
         SDL_GL_SetSwapInterval(0);  // unpaced: the frame's own cost
