@@ -6,6 +6,7 @@
 // - render_frame_ms_game_WxH(_2cores): whole frames in a WxH window while the claw moves
 //   (physics, the 3D view with its shadow map, the UI on top, the buffer swap);
 // - peak_rss_mb_window_1080x2340: the game's peak memory over 300 frames in a window.
+// CLAW_BENCH_TWO_CORES=a,b runs the 2-core figure on CPUs a and b instead of 0 and 1.
 // A window needs a display: without one the program restarts itself inside xvfb-run.
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -272,7 +273,9 @@ std::vector<double> frameTimes(int width, int height, bool twoCores) {
     std::vector<double> ms;
     for (int run = 0; run < kRenderRuns; ++run) {
         std::vector<std::string> args;
-        if (twoCores) args = {"taskset", "-c", "0,1"};
+        // CLAW_BENCH_TWO_CORES picks the two CPUs (default 0,1) when those are busy.
+        const char* cores = std::getenv("CLAW_BENCH_TWO_CORES");
+        if (twoCores) args = {"taskset", "-c", cores && *cores ? cores : "0,1"};
         args.push_back(selfPath().string());
         args.push_back("--render");
         args.push_back(std::to_string(width));
@@ -298,9 +301,8 @@ std::vector<double> peakRss() {
         freshDir(dir);
         std::vector<std::string> args = {game.string()};
         for (auto& a : gameArgs(dir, false)) args.push_back(a);
-        for (const char* a : {"--screen", "1080x2340", "--frames", "300", "--screenshot"})
-            args.push_back(a);
-        args.push_back((dir / "last.png").string());
+        // The frames alone: a screenshot's encoding is not what a player's game holds.
+        for (const char* a : {"--screen", "1080x2340", "--frames", "300"}) args.push_back(a);
         Child c = spawn(args);
         readAll(c.out);
         const double peak = finish(c);

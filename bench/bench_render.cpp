@@ -1,30 +1,33 @@
-// Median time to draw the demo scene into a 1080x2340 off-screen target (software OpenGL under
-// Xvfb when there is no display: the program restarts itself inside xvfb-run).
+// Median time to draw the demo scene into a 1080x2340 off-screen target (the renderer alone, at
+// full size), and of whole frames of the collection room in a 1080x2340 window (software
+// OpenGL under Xvfb when there is no display: the program restarts itself inside xvfb-run).
+#include <SDL.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/app/app.h"
 #include "engine/app/engine_types.h"
 #include "engine/assets/asset_library.h"
 #include "engine/core/engine.h"
+#include "engine/core/screen.h"
 #include "engine/platform/platform_module.h"
 #include "engine/reflect/registry.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_module.h"
 #include "engine/render/render_target.h"
-#include "engine/storage/settings_store.h"
-#include "engine/ui/ui_layout.h"
-#include "engine/ui/ui_renderer.h"
 #include "figures.h"
 #include "game/ItemDataManger.h"
+#include "game/game_setup.h"
 #include "game/register_types.h"
 
-namespace {}  // namespace
+int demo();
 
 // Median of 60 draws after 5 to warm up.
 template <class Draw>
@@ -44,34 +47,48 @@ double medianMs(Draw draw) {
 }
 
 // The collection room with every kind got (every model turning), the camera where the most
-// cards are on the screen: the 3D view and the cards' names and counts over it.
-int collectionRoom(engine::Engine& e, engine::RenderModule& render, engine::RenderTarget& target) {
-    engine::SettingsStore& store = engine::SettingsStore::of(e);
-    game::ItemDataManger::Init();
-    for (auto& row : game::ItemDataManger::settings) {
-        row.count = 1;
-        row.Save();
+// cards are on the screen: whole frames in a 1080x2340 window, as a player has them (the 3D
+// view, the cards' names and counts over it, the buffer swap).
+int collectionRoom() {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("clawcabinet-bench-room-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    engine::AppOptions options;
+    options.config.lang = "en";
+    options.config.dataDir = dir;
+    options.screen = std::pair{1080, 2340};
+    options.services.consent = engine::ConsentMode::Granted;
+    double median = 0;
+    {
+        engine::Engine e(options.config);
+        engine::installModules(e, options, game::makeGameSetup());
+        engine::Screen* screen = engine::Screen::of(e);
+        auto* render = e.module<engine::RenderModule>();
+        if (!render || !render->hasGl() || !screen || screen->width() != 1080 ||
+            screen->height() != 2340) {
+            std::fprintf(stderr, "bench_render: no 1080x2340 window with OpenGL\n");
+            return 1;
+        }
+        SDL_GL_SetSwapInterval(0);  // unpaced: the frame's own cost
+        game::ItemDataManger::Init();
+        for (auto& row : game::ItemDataManger::settings) {
+            row.count = 1;
+            row.Save();
+        }
+        e.loadSceneNow("CollectionRoom");
+        for (int i = 0; i < 60; ++i) e.runFrame(1.0 / 60);  // the fade-in
+        engine::Camera* camera = engine::Camera::active(e);
+        if (!camera) {
+            std::fprintf(stderr, "bench_render: the collection room has no camera\n");
+            return 1;
+        }
+        glm::vec3 at = camera->object().position();
+        at.y = -290.0f;  // six rows of three cards in view
+        camera->object().setPosition(at);
+        median = medianMs([&] { e.runFrame(1.0 / 60); });
     }
-    (void)store;
-    e.loadSceneNow("CollectionRoom");
-    e.runFrame(1.0 / 60);
-    engine::Camera* camera = engine::Camera::active(e);
-    if (!camera) {
-        std::fprintf(stderr, "bench_render: the collection room has no camera\n");
-        return 1;
-    }
-    glm::vec3 at = camera->object().position();
-    at.y = -290.0f;  // six rows of three cards in view
-    camera->object().setPosition(at);
-    engine::UiLayout layout;
-    engine::UiRenderer ui;
-    const double median = medianMs([&] {
-        render.renderCamera(*camera, target);
-        layout.build({&e.scene(), &e.persistentScene()}, glm::vec2(1080, 2340));
-        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer());
-        ui.drawCanvases(layout, 1080, 2340);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    });
+    std::filesystem::remove_all(dir);
     std::printf("render_frame_ms_collection_1080x2340: %.2f ms (median of 60)\n", median);
     bench::report("render_frame_ms_collection_1080x2340", median, "ms");
     return 0;
@@ -79,11 +96,19 @@ int collectionRoom(engine::Engine& e, engine::RenderModule& render, engine::Rend
 
 int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY") && !std::getenv("CLAW_BENCH_UNDER_XVFB"))
-        return bench::restartUnderXvfb(argc, argv, "1280x1024x24");
+        return bench::restartUnderXvfb(argc, argv, "1200x2400x24");
     argc = bench::parseFiguresArg(argc, argv);
 
     engine::registerEngineTypes(engine::Registry::get());
     game::registerGameTypes();
+    if (int status = demo()) return status;
+    if (int status = collectionRoom()) return status;
+    bench::writeFigures();
+    return 0;
+}
+
+// The demo scene drawn by the renderer alone into a full-size target.
+int demo() {
     engine::Engine e;
     engine::AssetLibrary::of(e);
     engine::PlatformConfig pc;
@@ -119,7 +144,5 @@ int main(int argc, char** argv) {
     double median = ms[ms.size() / 2];
     std::printf("render_frame_ms_demo_1080x2340: %.2f ms (median of %zu)\n", median, ms.size());
     bench::report("render_frame_ms_demo_1080x2340", median, "ms");
-    if (int status = collectionRoom(e, *render, target)) return status;
-    bench::writeFigures();
     return 0;
 }

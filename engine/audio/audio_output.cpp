@@ -62,6 +62,13 @@ AudioOutput::~AudioOutput() {
 AudioOutput::Voice AudioOutput::start(const std::shared_ptr<AudioClip>& clip, bool loop,
                                       float volume, AudioSource* owner) {
     if (!live_ || !clip) return {};
+    // A capture renders in step with game time, and a short sound is made in a moment: those
+    // are made here (not on the device's thread). A long one, a song, is made beside the game
+    // and starts when it is ready.
+    if (capturing_ || clip->length() < kMakeBesideSeconds)
+        clip->samples();
+    else
+        clip->prepare();
     // Our own bookkeeping picks the channel: one whose sound has ended in game time may still
     // be finishing its last buffer, and is reused only when no channel is free.
     auto free = std::find_if(channels_.begin(), channels_.end(),

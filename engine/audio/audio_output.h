@@ -59,6 +59,7 @@ class AudioOutput {
     const Mixer& mixer() const { return mixer_; }
 
   private:
+    static constexpr double kMakeBesideSeconds = 5.0;
     struct Channel {
         std::uint64_t serial = 0;
         AudioSource* owner = nullptr;

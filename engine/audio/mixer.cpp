@@ -64,6 +64,9 @@ void Mixer::render(float* out, std::size_t frames) {
     if (!paused_) {
         for (Slot& s : slots_) {
             if (!s.clip) continue;
+            // A clip still being made starts once it is: later, but whole and without a stall
+            // of the device's thread.
+            if (!s.clip->ready()) continue;
             const auto& samples = s.clip->samples();
             // A volume change is ramped over the block: a step would click.
             const float from = s.applied, to = s.volume;

@@ -1,6 +1,10 @@
 #include "engine/render/render_module.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/core/screen.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl_context.h"
@@ -26,6 +30,18 @@ Renderer* RenderModule::renderer() {
     return renderer_.get();
 }
 
+float RenderModule::sceneScale(int width, int height) {
+    // A software rasteriser's time goes into shading pixels; on a phone-sized screen a 3D view
+    // of a quarter of its pixels, filtered up, looks alike.
+    constexpr double kFullSizePixels = 540.0 * 1170.0;
+    const double pixels = double(std::max(width, 1)) * double(std::max(height, 1));
+    return float(std::clamp(std::sqrt(kFullSizePixels / pixels), 0.5, 1.0));
+}
+
+void RenderModule::addSceneLayer(std::weak_ptr<const SceneLayer> layer) {
+    layers_.push_back(std::move(layer));
+}
+
 void RenderModule::render() {
     frame_ = FrameView{};
     Renderer* r = renderer();
@@ -42,11 +58,57 @@ void RenderModule::render() {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
-    r->render(*engine_, *camera, 0, frame_.width, frame_.height);
-    frame_.drawn = true;
+    const float scale = sceneScale(frame_.width, frame_.height);
+    const int sw = std::max(1, int(std::lround(float(frame_.width) * scale)));
+    const int sh = std::max(1, int(std::lround(float(frame_.height) * scale)));
+    if (!scene_ || scene_->width() != sw || scene_->height() != sh) {
+        scene_ = std::make_unique<RenderTarget>(sw, sh);
+        r->forgetKeptPicture();
+    }
+    const float aspect = float(frame_.width) / float(std::max(frame_.height, 1));
     frame_.camera = camera;
     frame_.view = camera->viewMatrix();
-    frame_.projection = camera->projectionMatrix(float(frame_.width) / float(frame_.height));
+    frame_.projection = camera->projectionMatrix(aspect);
+    frame_.sceneWidth = sw;
+    frame_.sceneHeight = sh;
+    if (!scene_->complete()) {
+        // The window has no depth buffer of its own to draw the 3D view in.
+        if (!warned_)
+            logLine("render: no picture of " + std::to_string(sw) + "x" + std::to_string(sh) +
+                    " for the 3D view; it is not drawn");
+        warned_ = true;
+        scene_.reset();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, frame_.width, frame_.height);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    if (layersDrew_) r->forgetKeptPicture();
+    r->render(*engine_, *camera, scene_->framebuffer(), sw, sh, aspect, true);
+
+    layersDrew_ = false;
+    std::erase_if(layers_, [](const auto& l) { return l.expired(); });
+    if (!layers_.empty()) {
+        FrameView inScene = frame_;
+        inScene.width = sw;
+        inScene.height = sh;
+        for (const auto& weak : layers_) {
+            auto layer = weak.lock();
+            if (!layer) continue;
+            glBindFramebuffer(GL_FRAMEBUFFER, scene_->framebuffer());
+            glViewport(0, 0, sw, sh);
+            if ((*layer)(inScene)) layersDrew_ = true;
+        }
+    }
+
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_->framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, sw, sh, 0, 0, frame_.width, frame_.height, GL_COLOR_BUFFER_BIT,
+                      sw == frame_.width && sh == frame_.height ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, frame_.width, frame_.height);
+    frame_.drawn = true;
 }
 
 bool RenderModule::renderCamera(const Camera& camera, RenderTarget& target) {

@@ -3,12 +3,20 @@
 // the window (nothing when headless). Install it after the module that makes the GL context
 // and the Screen, and before the UI.
 //
-// For modules that draw after it in the same frame (the UI overlay, 3D particles): frameView()
-// tells the framebuffer size in pixels and the camera's matrices. The GL context is current,
-// framebuffer 0 is bound, and depth test, blending and face culling are off when render() ends;
-// the depth buffer still holds the scene's depth.
+// The 3D view is drawn into a picture of its own, smaller than the window on big screens
+// (sceneScale()), then scaled up into the window with filtering; what is drawn after it (the
+// UI) stays sharp at the window's full size. A frame that would show the same 3D picture as the
+// one before reuses it. What belongs in the 3D view (particles in the world) is drawn into it
+// through a scene layer, with the scene's depth, before it is scaled up.
+//
+// For modules that draw after it in the same frame (the UI overlay): frameView() tells the
+// window's size in pixels and the camera's matrices. The GL context is current, framebuffer 0
+// (the window, which has no depth buffer) is bound, and depth test, blending and face culling
+// are off when render() ends.
+#include <functional>
 #include <glm/glm.hpp>
 #include <memory>
+#include <vector>
 
 #include "engine/core/module.h"
 #include "engine/render/rgb_image.h"
@@ -26,7 +34,13 @@ struct FrameView {
     const Camera* camera = nullptr;
     glm::mat4 view{1.0f};
     glm::mat4 projection{1.0f};
+    int sceneWidth = 0;  // the 3D picture's size in pixels, before it is scaled up
+    int sceneHeight = 0;
 };
+
+// Draws into the 3D picture (bound, with its depth, the viewport set to its size); view.width
+// and view.height are the picture's. Returns whether it drew anything.
+using SceneLayer = std::function<bool(const FrameView& view)>;
 
 class RenderModule : public EngineModule {
   public:
@@ -37,6 +51,11 @@ class RenderModule : public EngineModule {
     void render() override;
 
     const FrameView& frameView() const { return frame_; }
+    // The share of a window's width and height its 3D view is drawn at: all of it up to about
+    // 540 x 1170 pixels, less on bigger windows, never under a half.
+    static float sceneScale(int width, int height);
+    // Layers are drawn in the order added, each frame, while their owner keeps them alive.
+    void addSceneLayer(std::weak_ptr<const SceneLayer> layer);
     bool hasGl() const;
     // Draws camera's view into target now (whatever the camera's own target). False without GL.
     bool renderCamera(const Camera& camera, RenderTarget& target);
@@ -48,6 +67,10 @@ class RenderModule : public EngineModule {
   private:
     Engine* engine_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<RenderTarget> scene_;  // the 3D picture of the window's view
+    std::vector<std::weak_ptr<const SceneLayer>> layers_;
+    bool layersDrew_ = false;  // the kept picture has a layer's drawing over it
+    bool warned_ = false;
     FrameView frame_;
 };
 

@@ -56,37 +56,6 @@ bool isThinPane(const geometry::PrimitiveDesc& d) {
 }  // namespace
 
 Renderer::Renderer() : context_(liveGlContext()) {
-    for (int m = 0; m < kMaterials; ++m) {
-        for (int s = 0; s < 2; ++s) {
-            std::string defines = "#define MATERIAL " + std::to_string(m) + "\n#define SHADOWS " +
-                                  std::to_string(s) + "\n";
-            LitProgram& lp = lit_[m][s];
-            lp.id = shaders::buildProgram(shaders::kLitVertex, shaders::kLitFragment, "lit",
-                                          defines.c_str());
-            if (!lp.id) continue;
-            lp.model = loc(lp.id, "uModel");
-            lp.normalMat = loc(lp.id, "uNormalMat");
-            lp.color = loc(lp.id, "uColor");
-            lp.viewProj = loc(lp.id, "uViewProj");
-            lp.lightViewProj = loc(lp.id, "uLightViewProj");
-            lp.eye = loc(lp.id, "uEye");
-            lp.lightDir = loc(lp.id, "uLightDir");
-            lp.lightColor = loc(lp.id, "uLightColor");
-            lp.shadowStrength = loc(lp.id, "uShadowStrength");
-            lp.shadowSpread = loc(lp.id, "uShadowSpread");
-            lp.normalOffset = loc(lp.id, "uNormalOffset");
-            lp.sky = loc(lp.id, "uSky");
-            lp.ground = loc(lp.id, "uGround");
-            lp.rim = loc(lp.id, "uRim");
-            lp.exposure = loc(lp.id, "uExposure");
-            lp.shadowMap = loc(lp.id, "uShadowMap");
-            lp.paneFaces = loc(lp.id, "uPaneFaces");
-            // The shadow map always sits on unit 0.
-            glUseProgram(lp.id);
-            glUniform1i(lp.shadowMap, 0);
-        }
-    }
-    glUseProgram(0);
     depthProgram_ = shaders::buildProgram(shaders::kDepthVertex, shaders::kDepthFragment, "depth");
     depthMvp_ = loc(depthProgram_, "uMvp");
     std::string bands = "#define BANDS " + std::to_string(shaders::kBackgroundBands) + "\n";
@@ -95,6 +64,38 @@ Renderer::Renderer() : context_(liveGlContext()) {
     backgroundTop_ = loc(backgroundProgram_, "uTop");
     backgroundBottom_ = loc(backgroundProgram_, "uBottom");
     glGenVertexArrays(1, &emptyVao_);
+}
+
+Renderer::LitProgram& Renderer::litProgram(int m, int s) {
+    LitProgram& lp = lit_[m][s];
+    if (lp.built) return lp;
+    lp.built = true;
+    std::string defines =
+        "#define MATERIAL " + std::to_string(m) + "\n#define SHADOWS " + std::to_string(s) + "\n";
+    lp.id =
+        shaders::buildProgram(shaders::kLitVertex, shaders::kLitFragment, "lit", defines.c_str());
+    if (!lp.id) return lp;
+    lp.model = loc(lp.id, "uModel");
+    lp.normalMat = loc(lp.id, "uNormalMat");
+    lp.color = loc(lp.id, "uColor");
+    lp.viewProj = loc(lp.id, "uViewProj");
+    lp.lightViewProj = loc(lp.id, "uLightViewProj");
+    lp.eye = loc(lp.id, "uEye");
+    lp.lightDir = loc(lp.id, "uLightDir");
+    lp.lightColor = loc(lp.id, "uLightColor");
+    lp.shadowStrength = loc(lp.id, "uShadowStrength");
+    lp.shadowSpread = loc(lp.id, "uShadowSpread");
+    lp.normalOffset = loc(lp.id, "uNormalOffset");
+    lp.sky = loc(lp.id, "uSky");
+    lp.ground = loc(lp.id, "uGround");
+    lp.rim = loc(lp.id, "uRim");
+    lp.exposure = loc(lp.id, "uExposure");
+    lp.shadowMap = loc(lp.id, "uShadowMap");
+    lp.paneFaces = loc(lp.id, "uPaneFaces");
+    // The shadow map always sits on unit 0.
+    glUseProgram(lp.id);
+    glUniform1i(lp.shadowMap, 0);
+    return lp;
 }
 
 Renderer::~Renderer() {
@@ -106,9 +107,12 @@ Renderer::~Renderer() {
     }
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (stillTex_) glDeleteTextures(1, &stillTex_);
+    if (stillFbo_) glDeleteFramebuffers(1, &stillFbo_);
     glDeleteVertexArrays(1, &emptyVao_);
     for (auto& row : lit_)
-        for (LitProgram& lp : row) glDeleteProgram(lp.id);
+        for (LitProgram& lp : row)
+            if (lp.id) glDeleteProgram(lp.id);
     glDeleteProgram(depthProgram_);
     glDeleteProgram(backgroundProgram_);
 }
@@ -170,14 +174,13 @@ const Renderer::GpuMesh& Renderer::mesh(const geometry::PrimitiveDesc& d) {
     return meshes_.emplace(key, m).first->second;
 }
 
-void Renderer::ensureShadowMap(int size) {
-    if (shadowTex_ && size == shadowSize_) return;
-    if (shadowTex_) glDeleteTextures(1, &shadowTex_);
-    shadowSignature_.clear();
-    if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
-    shadowSize_ = size;
-    glGenTextures(1, &shadowTex_);
-    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+namespace {
+
+void makeDepthTexture(GLuint& fbo, GLuint& tex, int size) {
+    if (tex) glDeleteTextures(1, &tex);
+    if (!fbo) glGenFramebuffers(1, &fbo);
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
     // Sixteen bits resolve the light's few metres of depth finely enough, and halve what the
     // map writes and every lookup reads.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
@@ -190,10 +193,22 @@ void Renderer::ensureShadowMap(int size) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
+}
+
+}  // namespace
+
+void Renderer::ensureShadowMap(int size) {
+    if (shadowTex_ && size == shadowSize_) return;
+    shadowSignature_.clear();
+    stillValid_ = false;
+    shadowSize_ = size;
+    makeDepthTexture(shadowFbo_, shadowTex_, size);
+    if (stillTex_) glDeleteTextures(1, &stillTex_);
+    stillTex_ = 0;
 }
 
 glm::mat4 Renderer::shadowPass(const std::vector<DrawItem>& items, const Light& light) {
@@ -230,46 +245,107 @@ glm::mat4 Renderer::shadowPass(const std::vector<DrawItem>& items, const Light& 
     glm::mat4 lightViewProj = proj * lightView;
 
     // The map only changes when a caster or the light does; a still scene keeps the last one.
-    const float* lvp = glm::value_ptr(lightViewProj);
-    std::vector<float> signature(lvp, lvp + 16);
-    for (const DrawItem& it : items) {
+    std::vector<std::vector<float>> casters(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const DrawItem& it = items[i];
         if (!it.castShadows) continue;
         const geometry::PrimitiveDesc& d = it.shape;
-        signature.insert(signature.end(),
-                         {float(d.shape), d.size.x, d.size.y, d.size.z, d.radius, float(d.detail)});
+        std::vector<float>& c = casters[i];
+        c = {1.0f, float(d.shape), d.size.x, d.size.y, d.size.z, d.radius, float(d.detail)};
         const float* m = glm::value_ptr(it.model);
-        signature.insert(signature.end(), m, m + 16);
+        c.insert(c.end(), m, m + 16);
     }
+    const float* lvp = glm::value_ptr(lightViewProj);
+    std::vector<float> signature(lvp, lvp + 16);
+    for (const auto& c : casters) signature.insert(signature.end(), c.begin(), c.end());
+    std::vector<std::vector<float>> last = std::move(lastCasters_);
+    lastCasters_ = casters;
     if (signature == shadowSignature_) return lightViewProj;
     shadowSignature_ = std::move(signature);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, shadowSize_, shadowSize_);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDepthMask(GL_TRUE);
-    // Closed shapes: the faces turned to the light are the nearest, so the others can go.
-    glEnable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);
-    glCullFace(GL_BACK);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 2.0f);
-    glUseProgram(depthProgram_);
-    for (const DrawItem& it : items) {
-        if (!it.castShadows) continue;
+    auto begin = [&](GLuint fbo) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glViewport(0, 0, shadowSize_, shadowSize_);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        // Closed shapes: the faces turned to the light are the nearest, so the others can go.
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
+        glCullFace(GL_BACK);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        glUseProgram(depthProgram_);
+    };
+    auto drawCaster = [&](std::size_t i) {
+        const DrawItem& it = items[i];
         const GpuMesh& m = mesh(it.shape);
         glm::mat4 mvp = lightViewProj * it.model;
         glUniformMatrix4fv(depthMvp_, 1, GL_FALSE, glm::value_ptr(mvp));
         glBindVertexArray(m.vao);
         glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
         ++drawCalls_;
+    };
+
+    // The still map holds the casters as they were; one of them moving, the light turning or
+    // casters coming and going makes it again from those that stood still since last frame.
+    bool stillHolds =
+        stillValid_ && stillLight_ == lightViewProj && stillCasters_.size() == casters.size();
+    for (std::size_t i = 0; stillHolds && i < casters.size(); ++i)
+        stillHolds = stillCasters_[i].empty() || stillCasters_[i] == casters[i];
+    if (!stillHolds) {
+        stillCasters_.assign(casters.size(), {});
+        std::size_t still = 0, moving = 0;
+        for (std::size_t i = 0; i < casters.size(); ++i) {
+            if (casters[i].empty()) continue;
+            if (last.size() == casters.size() && last[i] == casters[i]) {
+                stillCasters_[i] = casters[i];
+                ++still;
+            } else {
+                ++moving;
+            }
+        }
+        // Worth a map of its own only while some casters move and others do not.
+        stillValid_ = still > 0 && moving > 0;
+        stillLight_ = lightViewProj;
+        if (stillValid_) {
+            if (!stillTex_) makeDepthTexture(stillFbo_, stillTex_, shadowSize_);
+            begin(stillFbo_);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            for (std::size_t i = 0; i < casters.size(); ++i)
+                if (!stillCasters_[i].empty()) drawCaster(i);
+        }
+    }
+
+    if (stillValid_) {
+        // A copy of the still casters' depth, then the moving ones over it.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
+        glBlitFramebuffer(0, 0, shadowSize_, shadowSize_, 0, 0, shadowSize_, shadowSize_,
+                          GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        begin(shadowFbo_);
+        for (std::size_t i = 0; i < casters.size(); ++i)
+            if (!casters[i].empty() && stillCasters_[i].empty()) drawCaster(i);
+    } else {
+        begin(shadowFbo_);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        for (std::size_t i = 0; i < casters.size(); ++i)
+            if (!casters[i].empty()) drawCaster(i);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     return lightViewProj;
 }
 
-void Renderer::render(Engine& engine, const Camera& camera, GLuint fbo, int width, int height) {
+namespace {
+
+void pushVec(std::vector<float>& out, const glm::vec3& v) {
+    out.insert(out.end(), {v.x, v.y, v.z});
+}
+
+}  // namespace
+
+bool Renderer::render(Engine& engine, const Camera& camera, GLuint fbo, int width, int height,
+                      float aspect, bool keep) {
     std::vector<DrawItem> items;
     collect(engine.scene(), items);
     collect(engine.persistentScene(), items);
@@ -289,21 +365,54 @@ void Renderer::render(Engine& engine, const Camera& camera, GLuint fbo, int widt
     };
     if (!pickLight(engine.scene())) pickLight(engine.persistentScene());
 
+    if (aspect <= 0.0f) aspect = float(width) / float(std::max(height, 1));
     ViewSetup view;
     view.view = camera.viewMatrix();
-    view.projection = camera.projectionMatrix(float(width) / float(std::max(height, 1)));
+    view.projection = camera.projectionMatrix(aspect);
     view.eye = camera.object().position();
-    draw(items, view, RenderSettings::fromSceneSettings(engine.scene().settings()), fbo, width,
-         height);
+    const RenderSettings settings = RenderSettings::fromSceneSettings(engine.scene().settings());
+
+    if (keep) {
+        // Everything the picture depends on; a still scene (the claw at rest, a menu waiting
+        // for a touch) then costs no drawing at all.
+        std::vector<float> signature = {float(fbo), float(width), float(height)};
+        const glm::mat4 viewProj = view.projection * view.view;
+        const float* vp = glm::value_ptr(viewProj);
+        signature.insert(signature.end(), vp, vp + 16);
+        pushVec(signature, view.eye);
+        pushVec(signature, light_.direction);
+        pushVec(signature, light_.color);
+        signature.insert(signature.end(), {light_.intensity, float(light_.shadows), light_.strength,
+                                           light_.softness});
+        for (const glm::vec3& c : {settings.backgroundTop, settings.backgroundBottom,
+                                   settings.ambientSky, settings.ambientGround, settings.rimColor})
+            pushVec(signature, c);
+        signature.insert(signature.end(), {settings.ambientIntensity, settings.rimIntensity,
+                                           settings.exposure, float(settings.shadowMapSize)});
+        for (const DrawItem& it : items) {
+            const geometry::PrimitiveDesc& d = it.shape;
+            signature.insert(signature.end(),
+                             {float(d.shape), d.size.x, d.size.y, d.size.z, d.radius,
+                              float(d.detail), float(it.material), float(it.castShadows)});
+            const float* m = glm::value_ptr(it.model);
+            signature.insert(signature.end(), m, m + 16);
+            const float* c = glm::value_ptr(it.color);
+            signature.insert(signature.end(), c, c + 4);
+        }
+        if (signature == keptSignature_) {
+            drawCalls_ = 0;
+            return false;
+        }
+        keptSignature_ = std::move(signature);
+    }
+    draw(items, view, settings, fbo, width, height);
+    return true;
 }
 
 void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
                     const RenderSettings& settings, GLuint fbo, int width, int height) {
     drawCalls_ = 0;
     if (!depthProgram_ || !backgroundProgram_) return;
-    for (auto& row : lit_)
-        for (LitProgram& lp : row)
-            if (!lp.id) return;
     GLint previousFbo = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousFbo);
 
@@ -353,8 +462,12 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
     glm::vec3 ground = toLinear(settings.ambientGround) * settings.ambientIntensity;
     glm::vec3 rim = toLinear(settings.rimColor) * settings.rimIntensity;
     const int s = shadows ? 1 : 0;
-    for (auto& row : lit_) {
-        const LitProgram& lp = row[s];
+    bool used[kMaterials] = {};
+    for (const DrawItem& it : items) used[std::clamp(int(it.material), 0, kMaterials - 1)] = true;
+    for (int m = 0; m < kMaterials; ++m) {
+        if (!used[m]) continue;
+        const LitProgram& lp = litProgram(m, s);
+        if (!lp.id) continue;
         glUseProgram(lp.id);
         glUniformMatrix4fv(lp.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
         glUniformMatrix4fv(lp.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
@@ -375,6 +488,7 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
     const LitProgram* current = nullptr;
     auto drawOne = [&](const DrawItem& it) {
         const LitProgram& lp = lit_[std::clamp(int(it.material), 0, kMaterials - 1)][s];
+        if (!lp.id) return;  // it did not build: the log tells why
         if (current != &lp) {
             glUseProgram(lp.id);
             current = &lp;
@@ -432,6 +546,7 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
                 glEnable(GL_CULL_FACE);
             else
                 glDisable(GL_CULL_FACE);
+            if (!glassProgram.id) continue;
             if (current != &glassProgram) {
                 glUseProgram(glassProgram.id);
                 current = &glassProgram;

@@ -44,8 +44,14 @@ class Renderer {
 
     // Gathers what the loaded scenes show (active objects only).
     static void collect(const Scene& scene, std::vector<DrawItem>& out);
-    // Draws the engine's scenes through camera into framebuffer fbo (0: the window).
-    void render(Engine& engine, const Camera& camera, GLuint fbo, int width, int height);
+    // Draws the engine's scenes through camera into framebuffer fbo (0: the window), for a
+    // picture of the given aspect (0: width / height; a picture scaled up to another shape).
+    // With keep, a picture that would come out the same as the one last drawn with keep is
+    // left as it is and false returned: the caller still holds it in fbo.
+    bool render(Engine& engine, const Camera& camera, GLuint fbo, int width, int height,
+                float aspect = 0.0f, bool keep = false);
+    // The next render with keep draws again (something else drew over the kept picture).
+    void forgetKeptPicture() { keptSignature_.clear(); }
     // Draws the given items with explicit view and light set-up.
     void draw(const std::vector<DrawItem>& items, const ViewSetup& view,
               const RenderSettings& settings, GLuint fbo, int width, int height);
@@ -70,8 +76,10 @@ class Renderer {
     void ensureShadowMap(int size);
     glm::mat4 shadowPass(const std::vector<DrawItem>& items, const Light& light);
 
-    // One lit program per material and shadow setting, with its uniform locations.
+    // One lit program per material and shadow setting, with its uniform locations; built when
+    // something first needs it (a scene without metal never waits for the metal program).
     struct LitProgram {
+        bool built = false;
         GLuint id = 0;
         GLint model = -1, normalMat = -1, color = -1, viewProj = -1, lightViewProj = -1;
         GLint eye = -1, lightDir = -1, lightColor = -1, shadowStrength = -1, shadowSpread = -1;
@@ -79,6 +87,7 @@ class Renderer {
         GLint paneFaces = -1;
     };
     static constexpr int kMaterials = 4;
+    LitProgram& litProgram(int material, int shadows);
 
     using MeshKey = std::tuple<int, float, float, float, float, int>;
     std::map<MeshKey, GpuMesh> meshes_;
@@ -89,6 +98,14 @@ class Renderer {
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
     std::vector<float> shadowSignature_;  // what the shadow map holds now
+    // The casters that stood still, drawn once into a map of their own: while the claw moves
+    // the shadow map is a copy of it with only the moving casters drawn over.
+    GLuint stillFbo_ = 0, stillTex_ = 0;
+    bool stillValid_ = false;
+    glm::mat4 stillLight_{0.0f};
+    std::vector<std::vector<float>> stillCasters_;  // per caster; empty: not in the still map
+    std::vector<std::vector<float>> lastCasters_;   // per caster, the frame before
+    std::vector<float> keptSignature_;              // what the last picture drawn with keep shows
     int drawCalls_ = 0;
     std::uint64_t context_ = 0;
     Light light_;

@@ -11,7 +11,7 @@ bool GlyphAtlas::place(glm::ivec2 size, int& page, glm::ivec2& pos) {
     const int pad = 1;
     if (size.x + pad > kPageSize || size.y + pad > kPageSize) return false;
     if (pages_.empty())
-        pages_.push_back({std::vector<std::uint8_t>(std::size_t(kPageSize) * kPageSize * 4, 0)});
+        pages_.push_back({std::vector<std::uint8_t>(std::size_t(kPageSize) * kPageSize, 0)});
     Page* p = &pages_.back();
     if (p->shelfX + size.x + pad > kPageSize) {  // next shelf
         p->shelfY += p->shelfH + pad;
@@ -19,7 +19,7 @@ bool GlyphAtlas::place(glm::ivec2 size, int& page, glm::ivec2& pos) {
         p->shelfH = 0;
     }
     if (p->shelfY + size.y + pad > kPageSize) {  // next page
-        pages_.push_back({std::vector<std::uint8_t>(std::size_t(kPageSize) * kPageSize * 4, 0)});
+        pages_.push_back({std::vector<std::uint8_t>(std::size_t(kPageSize) * kPageSize, 0)});
         p = &pages_.back();
     }
     page = int(pages_.size()) - 1;
@@ -65,10 +65,8 @@ const GlyphAtlas::Glyph& GlyphAtlas::glyph(TTF_Font* font, std::uint32_t cp) {
             Page& p = pages_[std::size_t(page)];
             for (int y = 0; y < size.y; ++y)
                 for (int x = 0; x < size.x; ++x) {
-                    std::uint8_t a = alphaAt(x0 + x, y0 + y);
-                    std::size_t i =
-                        (std::size_t(pos.y + y) * kPageSize + std::size_t(pos.x + x)) * 4;
-                    p.rgba[i] = p.rgba[i + 1] = p.rgba[i + 2] = p.rgba[i + 3] = a;
+                    p.coverage[std::size_t(pos.y + y) * kPageSize + std::size_t(pos.x + x)] =
+                        alphaAt(x0 + x, y0 + y);
                 }
             p.dirty = true;
             g.drawn = true;

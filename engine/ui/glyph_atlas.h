@@ -1,6 +1,7 @@
 #pragma once
-// Rasterised glyphs packed into atlas pages (white, premultiplied coverage), one entry per
-// font, pixel size and character. Pages are CPU pictures; the renderer uploads dirty ones.
+// Rasterised glyphs packed into atlas pages, one entry per font, pixel size and character.
+// Pages are CPU pictures of coverage, one byte a pixel (the glyphs are white, so premultiplied
+// they are the coverage in every channel); the renderer uploads dirty ones.
 #include <cstdint>
 #include <glm/vec2.hpp>
 #include <map>
@@ -22,7 +23,7 @@ class GlyphAtlas {
         glm::ivec2 offset{0};        // top left relative to (pen x, line top), pixels
     };
     struct Page {
-        std::vector<std::uint8_t> rgba;
+        std::vector<std::uint8_t> coverage;
         bool dirty = true;
         int shelfX = 0, shelfY = 0, shelfH = 0;
     };

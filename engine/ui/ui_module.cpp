@@ -37,6 +37,13 @@ UiModule::~UiModule() {
 
 void UiModule::attach(Engine& e) {
     engine_ = &e;
+    if (auto* rm = e.module<RenderModule>()) {
+        particles_ = std::make_shared<const SceneLayer>([this](const FrameView& view) {
+            if (!renderer_) renderer_ = std::make_unique<UiRenderer>();
+            return renderer_->drawWorldParticles(*engine_, view);
+        });
+        rm->addSceneLayer(particles_);
+    }
     if (!e.config().headless) {
         SDL_AddEventWatch(&UiModule::eventWatch, this);
         watching_ = true;
@@ -115,8 +122,6 @@ void UiModule::render() {
     Screen* screen = Screen::of(*engine_);
     if (!screen || liveGlContext() == 0) return;
     if (!renderer_) renderer_ = std::make_unique<UiRenderer>();
-    if (auto* rm = engine_->module<RenderModule>(); rm && rm->frameView().drawn)
-        renderer_->drawWorldParticles(*engine_, rm->frameView());
     renderer_->drawCanvases(layout(), screen->width(), screen->height());
 }
 

@@ -17,6 +17,7 @@
 
 #include "engine/core/module.h"
 #include "engine/core/ref.h"
+#include "engine/render/render_module.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/ui_layout.h"
 
@@ -98,6 +99,7 @@ class UiModule : public EngineModule {
     std::map<std::int64_t, Capture> captures_;
     bool watching_ = false;
     std::unique_ptr<UiRenderer> renderer_;
+    std::shared_ptr<const SceneLayer> particles_;  // the world's particles, in the 3D view
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -154,7 +155,35 @@ struct UiRenderer::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                         mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-        if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+        if (!mips) return t;
+        // Each level the average of 2 x 2 texels of the one above, made here: a software GL
+        // builds the shaders for glGenerateMipmap on the first frame, a tenth of a second.
+        std::vector<std::uint8_t> level(rgba, rgba + std::size_t(w) * std::size_t(h) * 4), next;
+        for (int l = 1; w > 1 || h > 1; ++l) {
+            const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+            next.assign(std::size_t(nw) * std::size_t(nh) * 4, 0);
+            for (int y = 0; y < nh; ++y)
+                for (int x = 0; x < nw; ++x) {
+                    const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+                    const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+                    for (int c = 0; c < 4; ++c) {
+                        auto px = [&](int xx, int yy) {
+                            return int(
+                                level[(std::size_t(yy) * std::size_t(w) + std::size_t(xx)) * 4 +
+                                      std::size_t(c)]);
+                        };
+                        next[(std::size_t(y) * std::size_t(nw) + std::size_t(x)) * 4 +
+                             std::size_t(c)] =
+                            std::uint8_t((px(x0, y0) + px(x1, y0) + px(x0, y1) + px(x1, y1) + 2) /
+                                         4);
+                    }
+                }
+            glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         next.data());
+            level.swap(next);
+            w = nw;
+            h = nh;
+        }
         return t;
     }
 
@@ -171,14 +200,25 @@ struct UiRenderer::Impl {
         auto& p = atlas.pages()[std::size_t(page)];
         while (int(pages.size()) <= page) pages.push_back(0);
         GLuint& t = pages[std::size_t(page)];
+        const int size = GlyphAtlas::kPageSize;
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         if (!t) {
-            t = upload(p.rgba.data(), GlyphAtlas::kPageSize, GlyphAtlas::kPageSize, false);
+            glGenTextures(1, &t);
+            glBindTexture(GL_TEXTURE_2D, t);
+            // One byte a texel, read as white premultiplied by it: a quarter of an RGBA page.
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE,
+                         p.coverage.data());
+            const GLint swizzle[4] = {GL_RED, GL_RED, GL_RED, GL_RED};
+            glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             p.dirty = false;
         } else if (p.dirty) {
             glBindTexture(GL_TEXTURE_2D, t);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GlyphAtlas::kPageSize, GlyphAtlas::kPageSize,
-                            GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size, size, GL_RED, GL_UNSIGNED_BYTE,
+                            p.coverage.data());
             p.dirty = false;
         }
         return t;
@@ -453,7 +493,7 @@ void UiRenderer::drawCanvases(const UiLayout& layout, int width, int height) {
     r.flush(false);
 }
 
-void UiRenderer::drawWorldParticles(Engine& engine, const FrameView& view) {
+bool UiRenderer::drawWorldParticles(Engine& engine, const FrameView& view) {
     Impl& r = *impl_;
     r.begin({float(view.width), float(view.height)});
     glm::mat4 vp = view.projection * view.view;
@@ -485,7 +525,9 @@ void UiRenderer::drawWorldParticles(Engine& engine, const FrameView& view) {
     };
     drawScene(engine.scene());
     drawScene(engine.persistentScene());
+    const bool any = !r.vertices.empty();
     r.flush(true);
+    return any;
 }
 
 }  // namespace engine

@@ -16,8 +16,9 @@ class UiRenderer {
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
 
-    // 3D particle effects of the scenes, as billboards facing the camera.
-    void drawWorldParticles(Engine& engine, const FrameView& view);
+    // 3D particle effects of the scenes, as billboards facing the camera, into the bound
+    // framebuffer of view's size; false when there was none to draw.
+    bool drawWorldParticles(Engine& engine, const FrameView& view);
     void drawCanvases(const UiLayout& layout, int framebufferWidth, int framebufferHeight);
     // The GL context is gone: free only the memory, not the GL objects.
     void forgetGl();

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <numbers>
+#include <thread>
 
 #include "engine/audio/limiter.h"
 
@@ -103,6 +105,33 @@ TEST(Mixer, LoopsWrapAndVoicesCanBeHaltedOrReplaced) {
     EXPECT_FALSE(m.playing(0));
     render(m, Limiter::kLookahead);
     EXPECT_EQ(peakOf(render(m, 1000)), 0.0f);
+}
+
+TEST(Mixer, AClipStillBeingMadeStartsWholeOnceItIsReady) {
+    // The clip's samples wait for the test's go: the device's thread must not wait with them.
+    std::vector<float> ramp(3000);
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = 0.1f + 0.0001f * float(i);
+    std::promise<void> go;
+    std::shared_future<void> started = go.get_future().share();
+    auto clip = std::make_shared<AudioClip>("song", ramp.size(), [ramp, started] {
+        started.wait();
+        return ramp;
+    });
+    clip->prepare();
+    Mixer m;
+    m.play(0, clip, false, 1.0f);
+    const auto before = render(m, 2000);
+    EXPECT_FALSE(clip->ready());
+    EXPECT_EQ(peakOf(before), 0.0f) << "silent while it is being made";
+    EXPECT_TRUE(m.playing(0));
+    go.set_value();
+    while (!clip->ready()) std::this_thread::yield();
+    auto heard = render(m, 4000);
+    std::vector<float> left;
+    for (std::size_t i = 0; i < heard.size(); i += 2)
+        if (heard[i] != 0) left.push_back(heard[i]);
+    EXPECT_EQ(left, ramp) << "from its first sample to its last";
+    EXPECT_FALSE(m.playing(0));
 }
 
 // A burst after silence: at or below the ceiling it comes out untouched, above it the peak

@@ -12,6 +12,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_module.h"
 #include "engine/render/render_texture.h"
+#include "engine/render/renderer.h"
 #include "engine/render/renderers.h"
 
 #pragma GCC diagnostic push
@@ -157,6 +158,35 @@ TEST_F(GlScene, TheLightCastsAShadowOnTheFloor) {
     EXPECT_LT(std::abs(contrast()), 30);
 }
 
+TEST_F(GlScene, AMovingCastersShadowFollowsItAndTheStillOnesStay) {
+    box("Floor", {0, -0.05f, 0}, {20, 0.1f, 20}, {0.9f, 0.9f, 0.9f, 1})->castShadows = false;
+    box("Still", {-1.2f, 1.5f, 0}, {0.8f, 0.3f, 0.8f}, {0.2f, 0.6f, 1, 1});
+    auto* moving = box("Moving", {0.4f, 1.5f, 0}, {0.8f, 0.3f, 0.8f}, {1, 0.6f, 0.2f, 1});
+    light->object().setEulerAngles({90, 0, 0});  // straight down: a shadow is right below
+    camera->object().setPosition({0, 3, -7});
+    camera->object().setEulerAngles({20, 0, 0});
+    RgbImage img;
+    auto pixelOf = [&](glm::vec3 world) {
+        glm::vec3 p = camera->worldToScreenPoint(world);
+        float fx = p.x / float(camera->pixelSize().x), fy = p.y / float(camera->pixelSize().y);
+        return brightness(at(img, int(fx * float(img.width)), int(fy * float(img.height))));
+    };
+    // The floor below x against the floor in front of it, where nothing is above.
+    auto darkening = [&](float x) { return pixelOf({x, 0, -1.5f}) - pixelOf({x, 0, 0}); };
+    for (int frame = 0; frame < 6; ++frame) {
+        // Still for two frames, then one step a frame to the right.
+        const float x = frame < 2 ? 0.4f : 0.4f + 0.3f * float(frame - 1);
+        moving->object().setPosition({x, 1.5f, 0});
+        img = render->capture(*camera, 300, 300);
+        EXPECT_GT(darkening(-1.2f), 60) << "frame " << frame << ": the still one's shadow";
+        EXPECT_GT(darkening(x), 60) << "frame " << frame << ": under the moving one";
+        if (frame >= 4) {
+            EXPECT_LT(std::abs(darkening(x - 0.9f)), 30)
+                << "frame " << frame << ": nothing left where it was";
+        }
+    }
+}
+
 TEST_F(GlScene, GlassLetsTheSceneBehindShowThrough) {
     box("Red", {0, 0, 1}, {2, 2, 2}, {1, 0, 0, 1});
     box("Pane", {0, 0, -1.5f}, {3, 3, 0.05f}, {0.85f, 0.93f, 1, 0.1f}, engine::Material::glass);
@@ -181,6 +211,75 @@ TEST_F(GlScene, FramesDrawTheActiveCameraAtTheWindowSize) {
     camera->setEnabled(false);
     engine.runFrame(1.0 / 60);
     EXPECT_FALSE(render->frameView().drawn) << "no camera, nothing drawn";
+}
+
+// What the window holds now (its back buffer, before the swap), top row first.
+RgbImage windowPicture(int width, int height) {
+    RgbImage img(width, height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, img.rgb.data());
+    img.flipRows();
+    return img;
+}
+
+TEST(SceneScale, BigWindowsDrawTheir3DViewSmallerDownToHalfTheirSize) {
+    struct Case {
+        int w, h;
+        float scale;
+    } cases[] = {{160, 120, 1.0f},   {540, 1170, 1.0f},  {1170, 540, 1.0f},
+                 {720, 1560, 0.75f}, {1080, 2340, 0.5f}, {1440, 3120, 0.5f}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(engine::RenderModule::sceneScale(c.w, c.h), c.scale, 0.002f)
+            << c.w << "x" << c.h;
+}
+
+TEST_F(GlScene, ABigWindowShowsTheSceneScaledUpFromASmallerPicture) {
+    box("Red", {0, 0, 0}, {2, 2, 2}, {1, 0, 0, 1});
+    platform->resize(1200, 900);
+    ASSERT_EQ(platform->screen().width(), 1200) << "the display cannot hold the window";
+    engine.runFrame(1.0 / 60);  // GL takes up the new size at the swap
+    render->render();
+    const auto& view = render->frameView();
+    ASSERT_TRUE(view.drawn);
+    EXPECT_EQ(view.width, 1200);
+    EXPECT_EQ(view.height, 900);
+    const float scale = engine::RenderModule::sceneScale(1200, 900);
+    EXPECT_LT(scale, 0.8f);
+    EXPECT_NEAR(view.sceneWidth, 1200 * scale, 1.0f);
+    EXPECT_NEAR(view.sceneHeight, 900 * scale, 1.0f);
+    // The whole window shows the scene, as a small window would.
+    RgbImage img = windowPicture(1200, 900);
+    glm::ivec3 centre = at(img, 600, 450);
+    EXPECT_GT(centre.r, centre.g + 60) << "the red box fills the middle";
+    for (glm::ivec2 corner : {glm::ivec2(2, 2), glm::ivec2(1197, 897)}) {
+        glm::ivec3 c = at(img, corner.x, corner.y);
+        EXPECT_LT(c.r, c.b + 20) << "the background reaches the window's corners";
+        EXPECT_GT(brightness(c), 40);
+    }
+}
+
+TEST_F(GlScene, AStillSceneIsNotDrawnAgainAndTheWindowStillShowsIt) {
+    auto* red = box("Red", {0, 0, 0}, {2, 2, 2}, {1, 0, 0, 1});
+    const int w = platform->screen().width(), h = platform->screen().height();
+    auto redAt = [&](int x, int y) {
+        glm::ivec3 c = at(windowPicture(w, h), x, y);
+        return c.r > c.g + 60 && c.r > c.b + 60;
+    };
+    render->render();
+    EXPECT_GT(render->renderer()->lastDrawCalls(), 0);
+    EXPECT_TRUE(redAt(w / 2, h / 2));
+    render->render();
+    EXPECT_EQ(render->renderer()->lastDrawCalls(), 0) << "nothing moved: the picture is kept";
+    EXPECT_TRUE(redAt(w / 2, h / 2)) << "and still shown";
+    red->object().setPosition({2.2f, 0, 0});
+    render->render();
+    EXPECT_GT(render->renderer()->lastDrawCalls(), 0);
+    EXPECT_FALSE(redAt(w / 2, h / 2)) << "the box moved away from the middle";
+    light->intensity = 0.2f;
+    render->render();
+    EXPECT_GT(render->renderer()->lastDrawCalls(), 0) << "the light changed";
 }
 
 // A picture clawcabinet wrote: the screenshot tests pass its path in CLAW_DEMO_PNG.
