@@ -1,7 +1,7 @@
-# The game scene: stages chosen with --stage (free:13 is a slot with no stage yet), and screenshots
+# The game scene: stages chosen with --stage, and screenshots
 # of the main and side views.
 set(GS_E2E ${CMAKE_CURRENT_LIST_DIR})
-foreach(n 0 1 2 3 4 5 6 7 8 9 10 11 12 13)
+foreach(n 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18)
   add_test(NAME e2e_game_scene_free${n}
     COMMAND ${GS_E2E}/expect_run.sh 0 "script finished" --
       $<TARGET_FILE:clawcabinet> --headless --data-dir ${CMAKE_BINARY_DIR}/e2e-data/game-free${n}

@@ -1,0 +1,173 @@
+// Real plays on free stages 13-18: the game scene with its stage, the claw aimed by the scenario
+// runner's play_at step, and the prize got through the chute afterwards.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <glm/glm.hpp>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "../json_scene.h"
+#include "engine/app/app.h"
+#include "engine/app/engine_types.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/harness/scenario.h"
+#include "engine/physics/physics_module.h"
+#include "game/GameManager.h"
+#include "game/ItemManager.h"
+#include "game/MenuManager.h"
+#include "game/claw_scenario_steps.h"
+#include "game/game_setup.h"
+
+namespace freestagetest {
+namespace {
+
+struct Play {
+    int stage;
+    std::string steps;  // scenario steps after the prizes settled
+    std::string prize;  // the stage root's child that should be in the chute
+    bool got;
+};
+
+// The game scene with free stage `stage`, run one frame; the prize's object is looked up in it.
+struct StageRun {
+    engine::AppOptions options;
+    std::unique_ptr<engine::Engine> e;
+    std::unique_ptr<engine::ScenarioRunner> run;
+    engine::Ref<engine::SceneObject> prize;
+
+    void start(int stage, const std::string& prizeName) {
+        gametest::registerTypesOnce();
+        options.headless = true;
+        options.config.headless = true;
+        options.config.lang = "en";
+        options.config.assetsDir = CLAW_SOURCE_DIR "/assets";
+        e = std::make_unique<engine::Engine>(options.config);
+        engine::installModules(*e, options, game::makeGameSetup());
+        if (!e->module<engine::PhysicsModule>())
+            e->addModule(std::make_unique<engine::PhysicsModule>());
+        game::GameManager::gameMode = game::MenuManager::GAME_MODE::FREE_STAGE;
+        game::GameManager::stageNo = stage;
+        game::GameManager::lifeCount = 100;
+        e->loadSceneNow("GameScene");
+        run = std::make_unique<engine::ScenarioRunner>(*e);
+        game::addClawScenarioSteps(*run);
+        steps(R"([{"frames": 1}])");
+        // Held by a Ref: a prize that is got may be taken out of the scene.
+        engine::SceneObject* root = e->scene().find("/ItemRoot");
+        ASSERT_TRUE(root && root->childCount() == 1);
+        prize = root->child(0)->findChild(prizeName);
+        ASSERT_TRUE(prize) << prizeName;
+    }
+    void steps(const std::string& list) {
+        std::string message;
+        ASSERT_EQ(run->run(nlohmann::json::parse(R"({"steps": )" + list + "}"), message), 0)
+            << message;
+    }
+    // Got: the chute's sensor took it (it is then presented and taken off the stage).
+    bool got() const {
+        auto* item = prize ? prize->getComponent<game::ItemManager>() : nullptr;
+        return !prize || (item && item->getflg);
+    }
+    std::string where() const {
+        if (!prize) return "gone";
+        const glm::vec3 p = prize->position();
+        return std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z);
+    }
+};
+
+class FreeStagePlay : public ::testing::TestWithParam<Play> {};
+
+TEST_P(FreeStagePlay, ThePrizeIsGotThroughTheChute) {
+    const Play& play = GetParam();
+    StageRun s;
+    ASSERT_NO_FATAL_FAILURE(s.start(play.stage, play.prize));
+    ASSERT_NO_FATAL_FAILURE(
+        s.steps(R"([{"seconds": 1.5}, )" + play.steps + R"(, {"seconds": 3}])"));
+    EXPECT_EQ(s.got(), play.got) << "free " << play.stage << ": " << play.prize << " at "
+                                 << s.where();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, FreeStagePlay,
+    ::testing::Values(
+        // The chain's hook drags the toys off the ledge into the chute.
+        Play{13, R"({"play_at": [22.0, 0.5]})", "Elephant", true},
+        Play{13, R"({"play_at": [24.0, 1.5]})", "Giraffe", true},
+        // Far from the ledge's edge the hook only lands on the giraffe's back.
+        Play{13, R"({"play_at": [25.5, 3.0]})", "Giraffe", false},
+        // The bowl pressed on a toy's far side tips it off the ledge.
+        Play{14, R"({"play_at": [27.5, -1.5]})", "Penguin", true},
+        Play{14, R"({"play_at": [27.5, -3.0]})", "Chick", true},
+        Play{14, R"({"play_at": [27.0, -4.0]})", "Pig", true},
+        // On the stands, within the shallow drop.
+        Play{15, R"({"play_at": [28.0, 0.0]})", "Plane", true},
+        Play{15, R"({"play_at": [35.0, 1.0]})", "Bear", true},
+        // The UFO is out of reach while the deck is down, and taken when it has risen.
+        Play{15, R"({"play_at": [32.5, 7.0]})", "UFO", false},
+        Play{15, R"({"seconds": 2}, {"play_at": [32.5, 7.0]})", "UFO", true},
+        // Each sea toy where the turntable brings it as the claw comes down.
+        Play{16, R"({"play_at": [32.0, 8.0]})", "Octopus", true},
+        Play{16, R"({"play_at": [29.0, 6.0]})", "Turtle", true},
+        Play{16, R"({"play_at": [35.0, 3.0]})", "Shark", true},
+        // The claw goes down through the poles beside the dinosaurs.
+        Play{17, R"({"play_at": [27.0, 2.0]})", "Tyrannosaurus", true},
+        Play{17, R"({"play_at": [28.0, 9.0]})", "Stegosaurus", true},
+        // The box carried to the chute lets the velociraptor out, which falls on in.
+        Play{17, R"({"play_at": [34.0, 7.0]})", "DinoBox/Free", true},
+        // The box from its far side.
+        Play{17, R"({"play_at": [35.0, 8.0]})", "DinoBox/Free", true}),
+    [](const ::testing::TestParamInfo<Play>& info) {
+        return "free" + std::to_string(info.param.stage) + "_" + std::to_string(info.index);
+    });
+
+// The balls of a pit shift a prize differently with every play (and with every build's
+// rounding), so no single aim is kept: the player aims at where the prize lies now, as they
+// see it, and plays again until it is got.
+struct Chase {
+    int stage;
+    std::string prize;
+    int plays;  // the most plays it may take
+};
+
+class FreeStageChase : public ::testing::TestWithParam<Chase> {};
+
+TEST_P(FreeStageChase, AimingAtThePrizeGetsItWithinAFewPlays) {
+    const Chase& chase = GetParam();
+    StageRun s;
+    ASSERT_NO_FATAL_FAILURE(s.start(chase.stage, chase.prize));
+    ASSERT_NO_FATAL_FAILURE(s.steps(R"([{"seconds": 1.5}])"));
+    int plays = 0;
+    int resets = 0;
+    while (!s.got() && plays < chase.plays && resets < chase.plays) {
+        const glm::vec3 p = s.prize->position();
+        // Knocked off beside the chute, beyond the claw's reach: the reset button puts it back.
+        if (p.x < 21.0f) {
+            ASSERT_NO_FATAL_FAILURE(
+                s.steps(R"([{"call": "GameManager.ItemReset"}, {"seconds": 1.5}])"));
+            ++resets;
+            continue;
+        }
+        // Within the claw's travel: home corner (22, -4) to (37, 10).
+        const float x = std::clamp(p.x, 22.0f, 37.0f);
+        const float z = std::clamp(p.z, -4.0f, 10.0f);
+        ASSERT_NO_FATAL_FAILURE(s.steps(R"([{"play_at": [)" + std::to_string(x) + ", " +
+                                        std::to_string(z) + R"(]}, {"seconds": 4}])"));
+        ++plays;
+    }
+    EXPECT_TRUE(s.got()) << "free " << chase.stage << ": " << chase.prize << " after " << plays
+                         << " plays, at " << s.where();
+}
+
+INSTANTIATE_TEST_SUITE_P(BallPit, FreeStageChase,
+                         ::testing::Values(Chase{18, "Cat", 6}, Chase{18, "Rabbit", 6},
+                                           Chase{18, "Pig", 6}),
+                         [](const ::testing::TestParamInfo<Chase>& info) {
+                             return "free" + std::to_string(info.param.stage) + "_" +
+                                    info.param.prize;
+                         });
+
+}  // namespace
+}  // namespace freestagetest
