@@ -27,7 +27,9 @@ class ClawGrip : public ::testing::TestWithParam<GripCase> {};
 
 TEST_P(ClawGrip, LiftsALightPrizeAndNotAHeavyOne) {
     ClawRig rig;
-    auto* p = prize(rig, GetParam().mass, {1.6f, 1.6f, 1.6f});
+    // About a bear's size (3 across).
+    const float size = 3.0f;
+    auto* p = prize(rig, GetParam().mass, {size, size, size});
     rig.seconds(0.5);
     rig.aim(0.5, 0);
     ASSERT_TRUE(rig.runUntil([&] { return rig.arm->status == Status::RETURN_HOME; }, 20));
@@ -35,8 +37,8 @@ TEST_P(ClawGrip, LiftsALightPrizeAndNotAHeavyOne) {
     const float height = p->position().y;
     if (GetParam().lifted)
         EXPECT_GT(height, 8.0f);
-    else
-        EXPECT_LT(height, 1.0f);
+    else  // still on the floor, at most tipped onto an edge
+        EXPECT_LT(height, size * 0.71f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Masses, ClawGrip,

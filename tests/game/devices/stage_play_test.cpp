@@ -79,18 +79,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Beside the elevator, which goes on with its cycle.
         Play{8, R"({"play_at": [28.5, 1.5]})", "Shark", true},
         // The button first: the cannon fires; then the prize.
-        Play{9, R"({"play_at": [38.5, 5.5]}, {"seconds": 2}, {"play_at": [29.0, 1.5]})",
+        Play{9, R"({"play_at": [38.5, 5.5]}, {"seconds": 2}, {"play_at": [28.5, 1.5]})",
              "Tyrannosaurus", true},
         // The box carried to the chute sets the dinosaur free, which falls on in.
         Play{10, R"({"play_at": [32.0, 5.0]})", "DinoBox/Free", true},
         // The case's lid holds the claw out until its button is hit.
         Play{11, R"({"play_at": [34.0, 6.6]})", "Stegosaurus", false},
-        Play{11, R"({"play_at": [28.5, 6.0]}, {"seconds": 3}, {"play_at": [34.0, 6.5]})",
+        Play{11, R"({"play_at": [26.5, 6.0]}, {"seconds": 3}, {"play_at": [34.0, 6.5]})",
              "Stegosaurus", true},
         // The pusher on the prize's back while the poles stand: it leans on them, on the shelf.
-        Play{12, R"({"play_at": [23.2, 1.0]})", "Velociraptor", false},
+        Play{12, R"({"play_at": [23.9, 1.6]})", "Velociraptor", false},
         // The poles pushed down first, then the prize pushed off the shelf into the chute.
-        Play{12, R"({"play_at": [22.3, -1.5]}, {"play_at": [23.2, 1.0]})", "Velociraptor", true}),
+        Play{12, R"({"play_at": [23.9, -1.9]}, {"play_at": [23.9, 1.6]})", "Velociraptor", true}),
     [](const ::testing::TestParamInfo<Play>& info) {
         return "free" + std::to_string(info.param.stage) + "_" + std::to_string(info.index);
     });

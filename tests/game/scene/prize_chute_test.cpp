@@ -79,7 +79,8 @@ struct Drop {
 };
 
 TEST(PrizeChute, PrizesDroppedAtItsCornersAndEdgesStayInTheWell) {
-    const float in = 1.0f;
+    // Just clear of the well's walls: the widest of these prizes is 3.1 across.
+    const float in = 1.6f;
     const Drop drops[] = {
         {"corner -x -z", kMinX + in, kMinZ + in, -3.0f, -3.0f},
         {"corner -x +z", kMinX + in, kMaxZ - in, -3.0f, 3.0f},
@@ -91,37 +92,30 @@ TEST(PrizeChute, PrizesDroppedAtItsCornersAndEdgesStayInTheWell) {
         {"edge +z", 22.0f, kMaxZ - in, 0, 3},
     };
     const char* const kinds[] = {"Bear", "Chick", "Pig", "Rabbit", "Penguin"};
-    json prizes = json::array();
     int i = 0;
+    // One prize at a time: prizes this big would start inside each other in a shared well.
     for (const Drop& d : drops) {
-        prizes.push_back({{"template", std::string("prizes/") + kinds[i % 5]},
-                          {"name", "Prize" + std::to_string(i)},
-                          {"position", {d.x, -1.0f, d.z}}});
-        ++i;
-    }
-    gametest::JsonScene scene(chuteScene(prizes));
-    scene.e.addModule(std::make_unique<engine::PhysicsModule>());
-    scene.load();
-    engine::SceneObject* sensor = scene.object("/Cabinet/PrizeChute/Sensor");
-    ASSERT_NE(sensor, nullptr);
-    std::vector<engine::SceneObject*> bodies;
-    for (int n = 0; n < i; ++n) {
-        bodies.push_back(scene.object("/Prize" + std::to_string(n)));
-        ASSERT_NE(bodies.back(), nullptr);
-        bodies.back()->getComponent<engine::RigidBody>()->setVelocity(
-            {drops[n].vx, -2.0f, drops[n].vz});
-    }
-    std::vector<bool> passedSensor(bodies.size(), false);
-    for (int f = 0; f < 60 * 4; ++f) {
-        scene.e.runFrame(1.0 / 60.0);
-        for (std::size_t n = 0; n < bodies.size(); ++n)
-            if (insideBox(*sensor, bodies[n]->position())) passedSensor[n] = true;
-    }
-    for (std::size_t n = 0; n < bodies.size(); ++n) {
-        SCOPED_TRACE(drops[n].where);
+        const std::string kind = kinds[i++ % 5];
+        SCOPED_TRACE(std::string(d.where) + ", " + kind);
+        json prizes = json::array();
+        prizes.push_back(
+            {{"template", "prizes/" + kind}, {"name", "Prize"}, {"position", {d.x, -1.0f, d.z}}});
+        gametest::JsonScene scene(chuteScene(prizes));
+        scene.e.addModule(std::make_unique<engine::PhysicsModule>());
+        scene.load();
+        engine::SceneObject* sensor = scene.object("/Cabinet/PrizeChute/Sensor");
+        ASSERT_NE(sensor, nullptr);
+        engine::SceneObject* body = scene.object("/Prize");
+        ASSERT_NE(body, nullptr);
+        body->getComponent<engine::RigidBody>()->setVelocity({d.vx, -2.0f, d.vz});
+        bool passedSensor = false;
+        for (int f = 0; f < 60 * 4; ++f) {
+            scene.e.runFrame(1.0 / 60.0);
+            if (insideBox(*sensor, body->position())) passedSensor = true;
+        }
         // The prize and every solid part of it are down in the well.
-        bodies[n]->visit(false, [&](const engine::SceneObject& part) {
-            if (&part != bodies[n] && !part.getComponent<engine::Collider>()) return true;
+        body->visit(false, [&](const engine::SceneObject& part) {
+            if (&part != body && !part.getComponent<engine::Collider>()) return true;
             const glm::vec3 p = part.position();
             EXPECT_GT(p.y, kBottomTop - 0.05f) << part.name();
             EXPECT_LT(p.y, 0.0f) << part.name();
@@ -131,7 +125,7 @@ TEST(PrizeChute, PrizesDroppedAtItsCornersAndEdgesStayInTheWell) {
             EXPECT_LT(p.z, kMaxZ) << part.name();
             return true;
         });
-        EXPECT_TRUE(passedSensor[n]);
+        EXPECT_TRUE(passedSensor);
     }
 }
 

@@ -1,10 +1,11 @@
 // The play screen at phone, desktop and square window shapes, and after a resize during play:
-// the whole cabinet is seen, clear of the controls, and every control is on the screen.
+// the whole play area and the claw are seen, clear of the controls, and every control is on
+// the screen.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/screen.h"
 #include "engine/harness/scenario.h"
+#include "engine/physics/shape_colliders.h"
 #include "engine/render/camera.h"
 #include "engine/ui/ui_layout.h"
 #include "engine/ui/ui_module.h"
@@ -35,18 +37,27 @@ struct Box {
     glm::vec3 min{1e9f}, max{-1e9f};
 };
 
-// The cabinet as drawn: the bounds of every part of its frame model, read from the model file.
-Box cabinetBounds() {
-    std::ifstream in(fs::path(CLAW_SOURCE_DIR) / "assets/models/cabinet_frame.json");
-    const json doc = json::parse(in, nullptr, true, true);
+// Prizes and devices stand at most this high above the floor (the glass case, the tallest,
+// is 6.6).
+constexpr float kPrizeRoom = 12.0f;
+
+// The play area: the floor between the inner faces of the cabinet's glass walls, up to the
+// prizes' room, read from the scene's wall colliders.
+Box playArea(const engine::Scene& scene) {
+    const auto wall = [&](const char* name) {
+        const engine::SceneObject* o = scene.find(std::string("/Cabinet/Glass/") + name);
+        EXPECT_NE(o, nullptr) << name;
+        const auto* box = o ? o->getComponent<engine::BoxCollider>() : nullptr;
+        EXPECT_NE(box, nullptr) << name;
+        return std::pair{o ? o->position() : glm::vec3(0), box ? box->size : glm::vec3(0)};
+    };
+    const auto [left, leftSize] = wall("WallLeft");
+    const auto [right, rightSize] = wall("WallRight");
+    const auto [front, frontSize] = wall("WallFront");
+    const auto [back, backSize] = wall("WallBack");
     Box b;
-    for (const json& part : doc.at("parts")) {
-        const glm::vec3 at{part["position"][0], part["position"][1], part["position"][2]};
-        const json& s = part["size"];
-        const glm::vec3 size = s.is_array() ? glm::vec3(s[0], s[1], s[2]) : glm::vec3(float(s));
-        b.min = glm::min(b.min, at - size * 0.5f);
-        b.max = glm::max(b.max, at + size * 0.5f);
-    }
+    b.min = {left.x + leftSize.x * 0.5f, 0.0f, front.z + frontSize.z * 0.5f};
+    b.max = {right.x - rightSize.x * 0.5f, kPrizeRoom, back.z - backSize.z * 0.5f};
     return b;
 }
 
@@ -110,18 +121,28 @@ class WindowShapes : public ::testing::Test {
         const engine::Screen* s = engine::Screen::of(*engine_);
         return {{0, 0}, {float(s->width()), float(s->height())}};
     }
-    // Where the cabinet's corners land on the screen, through the main camera.
-    Rect cabinetOnScreen() const {
+    // Where the play area's corners and the claw's body (at home: the scene starts with it
+    // there) land on the screen, through the main camera.
+    Rect playAreaOnScreen() const {
         auto* cam = engine_->scene().find("/Cameras/MainCamera")->getComponent<engine::Camera>();
-        const Box b = cabinetBounds();
         Rect r{glm::vec2(1e9f), glm::vec2(-1e9f)};
-        for (int i = 0; i < 8; ++i) {
-            const glm::vec3 corner{(i & 1) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y,
-                                   (i & 4) ? b.max.z : b.min.z};
-            const glm::vec3 p = cam->worldToScreenPoint(corner);
-            EXPECT_GT(p.z, 0.0f) << "a corner behind the camera";
-            r.min = glm::min(r.min, glm::vec2(p));
-            r.max = glm::max(r.max, glm::vec2(p));
+        const auto add = [&](const Box& b) {
+            for (int i = 0; i < 8; ++i) {
+                const glm::vec3 corner{(i & 1) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y,
+                                       (i & 4) ? b.max.z : b.min.z};
+                const glm::vec3 p = cam->worldToScreenPoint(corner);
+                EXPECT_GT(p.z, 0.0f) << "a corner behind the camera";
+                r.min = glm::min(r.min, glm::vec2(p));
+                r.max = glm::max(r.max, glm::vec2(p));
+            }
+        };
+        add(playArea(engine_->scene()));
+        const engine::SceneObject* body = engine_->scene().find("/Claw/Body");
+        EXPECT_NE(body, nullptr);
+        if (body) {
+            const auto* box = body->getComponent<engine::BoxCollider>();
+            const glm::vec3 half = (box ? box->size : glm::vec3(0)) * body->lossyScale() * 0.5f;
+            add(Box{body->position() - half, body->position() + half});
         }
         return r;
     }
@@ -155,17 +176,18 @@ class WindowShapes : public ::testing::Test {
         }
         return out;
     }
-    // The whole cabinet inside the screen, no control over it, every control on the screen.
+    // The whole play area and the claw inside the screen, no control over them, every control
+    // on the screen.
     void expectPlayable() {
         const Rect screen = screenRect();
-        const Rect cabinet = cabinetOnScreen();
-        EXPECT_TRUE(cabinet.inside(screen)) << "cabinet " << cabinet << " screen " << screen;
+        const Rect cabinet = playAreaOnScreen();
+        EXPECT_TRUE(cabinet.inside(screen)) << "play area " << cabinet << " screen " << screen;
         const auto list = controls();
         EXPECT_GE(list.size(), 8u);
         for (const auto& [name, r] : list) {
             EXPECT_TRUE(r.inside(screen)) << name << " " << r << " screen " << screen;
             EXPECT_FALSE(r.overlaps(cabinet))
-                << name << " " << r << " over the cabinet " << cabinet;
+                << name << " " << r << " over the play area " << cabinet;
         }
     }
     float fieldOfView() const {
@@ -180,7 +202,7 @@ class WindowShapes : public ::testing::Test {
     std::unique_ptr<engine::ScenarioRunner> run_;
 };
 
-TEST_F(WindowShapes, TheWholeCabinetAndEveryControlAreSeenAtEachShape) {
+TEST_F(WindowShapes, TheWholePlayAreaAndEveryControlAreSeenAtEachShape) {
     for (glm::ivec2 size : {glm::ivec2(540, 1170), glm::ivec2(1080, 2340), glm::ivec2(1600, 900),
                             glm::ivec2(1000, 1000)}) {
         SCOPED_TRACE(::testing::Message() << size.x << " x " << size.y);
@@ -200,10 +222,36 @@ TEST_F(WindowShapes, PhoneShapesKeepTheMarkerFit) {
     EXPECT_NEAR(fieldOfView(), expected, 1e-3f);
 }
 
+TEST_F(WindowShapes, APrizeSpansATenthOfAPhoneScreensWidth) {
+    for (glm::ivec2 size : {glm::ivec2(540, 1170), glm::ivec2(1080, 2340)}) {
+        SCOPED_TRACE(::testing::Message() << size.x << " x " << size.y);
+        start(size);
+        // The bear in the middle of stage 0's floor: its round colliders' widest extent.
+        const engine::SceneObject* stage = engine_->scene().find("/ItemRoot")->child(0);
+        const engine::SceneObject* bear = stage->findChild("Bear");
+        ASSERT_NE(bear, nullptr);
+        auto* cam = engine_->scene().find("/Cameras/MainCamera")->getComponent<engine::Camera>();
+        float left = 1e9f, right = -1e9f;
+        for (int i = 0; i < bear->childCount(); ++i) {
+            const engine::SceneObject* part = bear->child(i);
+            const auto* sphere = part->getComponent<engine::SphereCollider>();
+            if (!sphere) continue;
+            const float r = sphere->radius * part->lossyScale().x;
+            for (float side : {-r, r}) {
+                const glm::vec3 p =
+                    cam->worldToScreenPoint(part->position() + glm::vec3(side, 0, 0));
+                left = std::min(left, p.x);
+                right = std::max(right, p.x);
+            }
+        }
+        EXPECT_GE(right - left, 0.1f * float(size.x));
+    }
+}
+
 TEST_F(WindowShapes, AWindowResizedDuringPlayIsFittedAgain) {
     start({540, 1170});
     const float portrait = fieldOfView();
-    // Narrowed mid-game: the cabinet's sides must not be cut off.
+    // Narrowed mid-game: the play area's sides must not be cut off.
     step({{"screen", {300, 1300}}});
     step({{"frames", 2}});
     EXPECT_GT(fieldOfView(), portrait);
