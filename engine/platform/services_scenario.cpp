@@ -38,7 +38,8 @@ std::string word(const json& step, const char* key, std::initializer_list<const 
     std::string list;
     for (const char* a : allowed) {
         if (v.is_string() && v.get<std::string>() == a) return a;
-        list += (list.empty() ? "" : "|") + std::string(a);
+        if (!list.empty()) list += '|';
+        list += a;
     }
     throw ScenarioFailure(std::string(key) + " expects " + list + ", found " + v.dump());
 }
