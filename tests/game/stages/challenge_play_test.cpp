@@ -77,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         Play{0, R"({"play_at": [30.0, 2.5]})", "MetalBear", true},
         Play{0, R"({"play_at": [34.5, 6.5]})", "MetalChick", true},
         // The single finger drags a prize off the ledge over the chute.
-        Play{1, R"({"play_at": [22.5, 3.0]})", "MetalPig", true},
-        Play{1, R"({"play_at": [27.0, 1.5]})", "MetalPenguin", true},
+        Play{1, R"({"play_at": [23.0, 0.5]})", "MetalPig", true},
+        Play{1, R"({"play_at": [26.5, 3.5]})", "MetalPenguin", true},
         // Carried round by the turntable to where the claw comes down.
         Play{2, R"({"play_at": [32.0, 2.0]})", "MetalCat", true},
         Play{2, R"({"play_at": [31.5, 7.0]})", "MetalRabbit", true},
