@@ -80,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         Play{1, R"({"play_at": [23.0, 0.5]})", "MetalPig", true},
         Play{1, R"({"play_at": [26.5, 3.5]})", "MetalPenguin", true},
         // Carried round by the turntable to where the claw comes down.
-        Play{2, R"({"play_at": [32.0, 2.0]})", "MetalCat", true},
-        Play{2, R"({"play_at": [31.5, 7.0]})", "MetalRabbit", true},
+        Play{2, R"({"play_at": [32.0, 1.5]})", "MetalCat", true},
+        Play{2, R"({"play_at": [31.0, 7.5]})", "MetalRabbit", true},
         Play{3, R"({"play_at": [32.0, 3.0]})", "MetalSnake", true},
         Play{4, R"({"play_at": [29.5, 3.0]})", "MetalElephant", true,
              "the chain claw neither lifts nor drags the elephant yet: waits on a chain claw fix"},
