@@ -77,18 +77,18 @@ INSTANTIATE_TEST_SUITE_P(
         Play{0, R"({"play_at": [30.0, 2.5]})", "MetalBear", true},
         Play{0, R"({"play_at": [34.5, 6.5]})", "MetalChick", true},
         // The single finger drags a prize off the ledge over the chute.
-        Play{1, R"({"play_at": [22.5, 3.0]})", "MetalPig", true},
-        Play{1, R"({"play_at": [27.0, 1.5]})", "MetalPenguin", true},
+        Play{1, R"({"play_at": [23.0, 0.5]})", "MetalPig", true},
+        Play{1, R"({"play_at": [26.5, 3.5]})", "MetalPenguin", true},
         // Carried round by the turntable to where the claw comes down.
-        Play{2, R"({"play_at": [32.0, 2.0]})", "MetalCat", true},
-        Play{2, R"({"play_at": [31.5, 7.0]})", "MetalRabbit", true},
-        Play{3, R"({"play_at": [32.0, 3.0]})", "MetalSnake", true},
+        Play{2, R"({"play_at": [32.0, 1.5]})", "MetalCat", true},
+        Play{2, R"({"play_at": [31.0, 7.5]})", "MetalRabbit", true},
+        Play{3, R"({"play_at": [33.0, 4.0]})", "MetalSnake", true},
         Play{4, R"({"play_at": [29.5, 3.0]})", "MetalElephant", true,
              "the chain claw neither lifts nor drags the elephant yet: waits on a chain claw fix"},
         // Dug out of the ball pit.
         Play{5, R"({"play_at": [30.0, 3.5]})", "MetalOctopus", true},
         // The box carried from the back to the chute sets the dinosaur free over it.
-        Play{6, R"({"play_at": [33.5, 7.5]})", "DinoBox/Free", true},
+        Play{6, R"({"play_at": [34.0, 7.5]})", "DinoBox/Free", true},
         // The lid holds the claw out until the button across the floor is hit.
         Play{7, R"({"play_at": [33.5, 6.5]})", "MetalStegosaurus", false},
         Play{7, R"({"play_at": [28.5, 6.0]}, {"seconds": 3}, {"play_at": [33.5, 6.5]})",
