@@ -91,22 +91,22 @@ INSTANTIATE_TEST_SUITE_P(
         Play{6, R"({"play_at": [34.0, 7.5]})", "DinoBox/Free", true},
         // The lid holds the claw out until the button across the floor is hit.
         Play{7, R"({"play_at": [33.5, 6.5]})", "MetalStegosaurus", false},
-        Play{7, R"({"play_at": [28.5, 6.0]}, {"seconds": 3}, {"play_at": [33.5, 6.5]})",
+        Play{7, R"({"play_at": [26.5, 6.0]}, {"seconds": 3}, {"play_at": [33.5, 6.5]})",
              "MetalStegosaurus", true},
         // Off the elevator's deck while it waits at the top.
         Play{8, R"({"play_at": [32.0, 5.0]})", "WarpGroup/MetalTriceratops", true},
         // The poles keep the pushed prize on the ledge until they are pushed down.
-        Play{9, R"({"play_at": [22.0, 2.0]})", "MetalVelociraptor", false},
-        Play{9, R"({"play_at": [22.3, -1.5]}, {"play_at": [22.0, 2.0]})", "MetalVelociraptor",
+        Play{9, R"({"play_at": [22.0, 1.5]})", "MetalVelociraptor", false},
+        Play{9, R"({"play_at": [22.3, -1.5]}, {"play_at": [22.0, 1.5]})", "MetalVelociraptor",
              true},
         Play{10, R"({"play_at": [28.5, 2.5]})", "MetalBear", true},
         Play{10, R"({"play_at": [31.0, 7.0]})", "MetalPig", true},
         Play{10, R"({"play_at": [32.5, 3.0]})", "MetalCat", true},
         Play{11, R"({"play_at": [29.5, 3.0]})", "MetalPenguin", true},
-        Play{11, R"({"play_at": [33.5, 7.0]})", "MetalRabbit", true},
+        Play{11, R"({"play_at": [32.5, 8.0]})", "MetalRabbit", true},
         // The finale: each chrome dinosaur through its own gadget.
         Play{12, R"({"play_at": [29.5, -3.0]})", "MetalTriceratops", true},
-        Play{12, R"({"play_at": [35.0, 2.0]})", "MetalVelociraptor", true},
+        Play{12, R"({"play_at": [33.5, 2.0]})", "MetalVelociraptor", true},
         Play{12, R"({"play_at": [35.5, 7.5]})", "DinoBox/Free", true},
         Play{12, R"({"play_at": [28.5, 7.0]})", "MetalStegosaurus", false},
         Play{12, R"({"play_at": [27.0, 1.5]}, {"seconds": 3}, {"play_at": [28.5, 7.0]})",
