@@ -94,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
     Stages, FreeStagePlay,
     ::testing::Values(
         // The chain's hook drags the toys off the ledge into the chute.
-        Play{13, R"({"play_at": [22.0, 0.5]})", "Elephant", true},
-        Play{13, R"({"play_at": [24.0, 1.5]})", "Giraffe", true},
+        Play{13, R"({"play_at": [22.5, 0.0]})", "Elephant", true},
+        Play{13, R"({"play_at": [24.5, 2.0]})", "Giraffe", true},
         // Far from the ledge's edge the hook only lands on the giraffe's back.
         Play{13, R"({"play_at": [25.5, 3.0]})", "Giraffe", false},
         // The bowl pressed on a toy's far side tips it off the ledge.
