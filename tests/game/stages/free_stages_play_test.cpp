@@ -99,9 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Far from the ledge's edge the hook only lands on the giraffe's back.
         Play{13, R"({"play_at": [25.5, 3.0]})", "Giraffe", false},
         // The bowl pressed on a toy's far side tips it off the ledge.
-        Play{14, R"({"play_at": [27.5, -1.5]})", "Penguin", true},
-        Play{14, R"({"play_at": [27.5, -3.0]})", "Chick", true},
-        Play{14, R"({"play_at": [27.0, -4.0]})", "Pig", true},
+        Play{14, R"({"play_at": [27.5, 1.5]})", "Penguin", true},
+        Play{14, R"({"play_at": [27.5, -2.0]})", "Chick", true},
+        Play{14, R"({"play_at": [26.5, -4.0]})", "Pig", true},
         // On the stands, within the shallow drop.
         Play{15, R"({"play_at": [28.0, 0.0]})", "Plane", true},
         Play{15, R"({"play_at": [35.0, 1.0]})", "Bear", true},
