@@ -103,11 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
         Play{14, R"({"play_at": [27.5, -2.0]})", "Chick", true},
         Play{14, R"({"play_at": [26.5, -4.0]})", "Pig", true},
         // On the stands, within the shallow drop.
-        Play{15, R"({"play_at": [28.0, 0.0]})", "Plane", true},
+        Play{15, R"({"play_at": [26.5, 0.0]})", "Plane", true},
         Play{15, R"({"play_at": [35.0, 1.0]})", "Bear", true},
         // The UFO is out of reach while the deck is down, and taken when it has risen.
         Play{15, R"({"play_at": [32.5, 7.0]})", "UFO", false},
-        Play{15, R"({"seconds": 2}, {"play_at": [32.5, 7.0]})", "UFO", true},
+        Play{15, R"({"seconds": 2}, {"play_at": [33.0, 7.5]})", "UFO", true},
         // Each sea toy where the turntable brings it as the claw comes down.
         Play{16, R"({"play_at": [32.0, 8.0]})", "Octopus", true},
         Play{16, R"({"play_at": [29.0, 6.0]})", "Turtle", true},
