@@ -110,13 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
         Play{15, R"({"seconds": 2}, {"play_at": [33.0, 7.5]})", "UFO", true},
         // Each sea toy where the turntable brings it as the claw comes down.
         Play{16, R"({"play_at": [32.0, 8.0]})", "Octopus", true},
-        Play{16, R"({"play_at": [29.0, 6.0]})", "Turtle", true},
+        Play{16, R"({"play_at": [29.0, 3.5]})", "Turtle", true},
         Play{16, R"({"play_at": [35.0, 3.0]})", "Shark", true},
         // The claw goes down through the poles beside the dinosaurs.
         Play{17, R"({"play_at": [27.0, 2.0]})", "Tyrannosaurus", true},
-        Play{17, R"({"play_at": [28.0, 9.0]})", "Stegosaurus", true},
+        Play{17, R"({"play_at": [30.5, 9.5]})", "Stegosaurus", true},
         // The box carried to the chute lets the velociraptor out, which falls on in.
-        Play{17, R"({"play_at": [34.0, 7.0]})", "DinoBox/Free", true},
+        Play{17, R"({"play_at": [34.5, 7.5]})", "DinoBox/Free", true},
         // The box from its far side.
         Play{17, R"({"play_at": [35.0, 8.0]})", "DinoBox/Free", true}),
     [](const ::testing::TestParamInfo<Play>& info) {
