@@ -143,8 +143,9 @@ TEST_P(FreeStageChase, AimingAtThePrizeGetsItWithinAFewPlays) {
     int resets = 0;
     while (!s.got() && plays < chase.plays && resets < chase.plays) {
         const glm::vec3 p = s.prize->position();
-        // Knocked off beside the chute, beyond the claw's reach: the reset button puts it back.
-        if (p.x < 21.0f) {
+        // Knocked off beside the chute, or into the front strip the claw cannot reach: the
+        // reset button puts it back.
+        if (p.x < 21.0f || p.z < -5.5f) {
             ASSERT_NO_FATAL_FAILURE(
                 s.steps(R"([{"call": "GameManager.ItemReset"}, {"seconds": 1.5}])"));
             ++resets;
