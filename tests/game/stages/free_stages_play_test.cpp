@@ -94,29 +94,29 @@ INSTANTIATE_TEST_SUITE_P(
     Stages, FreeStagePlay,
     ::testing::Values(
         // The chain's hook drags the toys off the ledge into the chute.
-        Play{13, R"({"play_at": [22.0, 0.5]})", "Elephant", true},
-        Play{13, R"({"play_at": [24.0, 1.5]})", "Giraffe", true},
+        Play{13, R"({"play_at": [22.5, 0.0]})", "Elephant", true},
+        Play{13, R"({"play_at": [24.5, 2.0]})", "Giraffe", true},
         // Far from the ledge's edge the hook only lands on the giraffe's back.
         Play{13, R"({"play_at": [25.5, 3.0]})", "Giraffe", false},
         // The bowl pressed on a toy's far side tips it off the ledge.
-        Play{14, R"({"play_at": [27.5, -1.5]})", "Penguin", true},
-        Play{14, R"({"play_at": [27.5, -3.0]})", "Chick", true},
-        Play{14, R"({"play_at": [27.0, -4.0]})", "Pig", true},
+        Play{14, R"({"play_at": [27.5, 1.5]})", "Penguin", true},
+        Play{14, R"({"play_at": [27.5, -2.0]})", "Chick", true},
+        Play{14, R"({"play_at": [26.5, -4.0]})", "Pig", true},
         // On the stands, within the shallow drop.
-        Play{15, R"({"play_at": [28.0, 0.0]})", "Plane", true},
+        Play{15, R"({"play_at": [26.5, 0.0]})", "Plane", true},
         Play{15, R"({"play_at": [35.0, 1.0]})", "Bear", true},
         // The UFO is out of reach while the deck is down, and taken when it has risen.
         Play{15, R"({"play_at": [32.5, 7.0]})", "UFO", false},
-        Play{15, R"({"seconds": 2}, {"play_at": [32.5, 7.0]})", "UFO", true},
+        Play{15, R"({"seconds": 2}, {"play_at": [33.0, 7.5]})", "UFO", true},
         // Each sea toy where the turntable brings it as the claw comes down.
         Play{16, R"({"play_at": [32.0, 8.0]})", "Octopus", true},
-        Play{16, R"({"play_at": [29.0, 6.0]})", "Turtle", true},
+        Play{16, R"({"play_at": [29.0, 3.5]})", "Turtle", true},
         Play{16, R"({"play_at": [35.0, 3.0]})", "Shark", true},
         // The claw goes down through the poles beside the dinosaurs.
         Play{17, R"({"play_at": [27.0, 2.0]})", "Tyrannosaurus", true},
-        Play{17, R"({"play_at": [28.0, 9.0]})", "Stegosaurus", true},
+        Play{17, R"({"play_at": [30.5, 9.5]})", "Stegosaurus", true},
         // The box carried to the chute lets the velociraptor out, which falls on in.
-        Play{17, R"({"play_at": [34.0, 7.0]})", "DinoBox/Free", true},
+        Play{17, R"({"play_at": [34.5, 7.5]})", "DinoBox/Free", true},
         // The box from its far side.
         Play{17, R"({"play_at": [35.0, 8.0]})", "DinoBox/Free", true}),
     [](const ::testing::TestParamInfo<Play>& info) {
@@ -143,8 +143,9 @@ TEST_P(FreeStageChase, AimingAtThePrizeGetsItWithinAFewPlays) {
     int resets = 0;
     while (!s.got() && plays < chase.plays && resets < chase.plays) {
         const glm::vec3 p = s.prize->position();
-        // Knocked off beside the chute, beyond the claw's reach: the reset button puts it back.
-        if (p.x < 21.0f) {
+        // Knocked off beside the chute, or into the front strip the claw cannot reach: the
+        // reset button puts it back.
+        if (p.x < 21.0f || p.z < -5.5f) {
             ASSERT_NO_FATAL_FAILURE(
                 s.steps(R"([{"call": "GameManager.ItemReset"}, {"seconds": 1.5}])"));
             ++resets;
