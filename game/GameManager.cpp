@@ -176,6 +176,12 @@ void GameManager::OnChangeViewButton() {
 }
 
 void GameManager::ViewChange(int mode) {
+    // The presentation is held in front of the main camera: the side view would hide it and
+    // stop its animation, whose end gives the controls back.
+    if (getViewOn) {
+        viewAfterGetInfo = mode;
+        return;
+    }
     if (mode == viewMode) return;
     viewMode = mode;
     SetView();
@@ -397,6 +403,10 @@ void GameManager::EndGetInfo() {
         return;
     }
     getViewOn = false;
+    if (viewAfterGetInfo >= 0) {
+        ViewChange(viewAfterGetInfo);
+        viewAfterGetInfo = -1;
+    }
     if (auto* coin = own<CoinManager>()) coin->GetItem_addCoin();
     SetMainButtonEnable(true);
 }

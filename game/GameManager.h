@@ -99,6 +99,8 @@ class GameManager : public engine::Component {
     engine::Ref<engine::AudioSource> bgmAudio;
     std::vector<engine::Ref<engine::SceneObject>> getList;
     bool getViewOn = false;
+    // A view the claw asked for while a got prize was shown (-1: none); taken up afterwards.
+    int viewAfterGetInfo = -1;
     bool coinGet_wait_flag = false;
     bool adjust3Dview = false;
     engine::Ref<LayerManager> layerManager;

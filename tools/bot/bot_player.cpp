@@ -561,14 +561,18 @@ void Player::playOnce() {
     gotThisPlay_ = 0;
     ++report_.plays;
     hold(kSidewaysButton, 0, [&] { return follow(0); });
-    // The away button lights once the claw has stopped.
+    // The away button lights once the claw has stopped. A play that goes on without it (the
+    // button hidden, as a player would see) is watched to its end.
+    bool awayShown = false;
     for (int i = 0; i < 120; ++i) {
         engine::SceneObject* btn = find(kAwayButton);
         auto* look = btn ? btn->getComponent<game::OperationButtonManager>() : nullptr;
-        if (look && look->status == game::OperationButtonManager::OP_BUTTON_STATUS::ON) break;
+        awayShown = btn && btn->activeInHierarchy();
+        if (look && awayShown && look->status == game::OperationButtonManager::OP_BUTTON_STATUS::ON)
+            break;
         tick();
     }
-    hold(kAwayButton, 2, [&] { return follow(2); });
+    if (awayShown) hold(kAwayButton, 2, [&] { return follow(2); });
     waitReady();
 
     // What came of it: prizes got, and how much nearer the chute the aimed prize stands.

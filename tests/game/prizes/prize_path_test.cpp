@@ -5,6 +5,7 @@
 
 #include "engine/anim/animator.h"
 #include "game/GiantClawManager.h"
+#include "game/armManager.h"
 #include "prize_scene.h"
 
 namespace {
@@ -82,6 +83,29 @@ TEST_F(PrizeScene, TwoPrizesOfOnePlayAreShownInTurnAndTheLastClearsTheStage) {
         if (ev.name == "earn_virtual_currency") ends.push_back(ev.params.dump());
     EXPECT_EQ(ends,
               std::vector<std::string>{R"({"virtual_currency_name":"test_stage_get","value":0})"});
+}
+
+// With the automatic view on, letting go of the sideways button asks for the side view. A
+// prize that fell in during the move is being shown in front of the main camera then: the
+// presentation must run to its end and give the controls back, the side view coming after it.
+TEST_F(PrizeScene, AViewAskedForDuringAPresentationComesAfterIt) {
+    start(prizetest::kPigCatBall);
+    gm->viewAuto = true;
+    auto* arm = object("/Claw")->getComponent<game::armManager>();
+    arm->OnLeftButtonDown();
+    frames(10);
+    dropIntoChute(prize("Pig"));
+    ASSERT_TRUE(runUntil([&] { return presenting(); }, 3));
+    arm->OnLeftButtonUp();
+    EXPECT_EQ(gm->viewMode, 0);
+    EXPECT_TRUE(object("/Cameras/MainCamera")->activeInHierarchy());
+
+    ASSERT_TRUE(runUntil([&] { return !presenting(); }, 5));
+    EXPECT_FALSE(object("/UI/GetInfo")->activeSelf());
+    EXPECT_EQ(gm->viewMode, 1);
+    EXPECT_TRUE(object("/UI/Main/SafeArea/Bottom/BackButton")->activeSelf());
+    arm->OnBackButtonDown();
+    EXPECT_EQ(arm->status, game::armManager::ARM_STATUS::MOVE_BACK);
 }
 
 TEST_F(PrizeScene, AnObjectThatIsNoPrizeIsRemovedSilently) {
