@@ -561,14 +561,16 @@ void Player::playOnce() {
     gotThisPlay_ = 0;
     ++report_.plays;
     hold(kSidewaysButton, 0, [&] { return follow(0); });
-    // The away button lights once the claw has stopped. A play that goes on without it (the
-    // button hidden, as a player would see) is watched to its end.
+    // The away button lights once the claw has stopped, or once a prize that fell in during
+    // the move has been shown (3 s) and its coins counted in. A play that goes on without it is
+    // watched to its end.
     bool awayShown = false;
-    for (int i = 0; i < 120; ++i) {
+    for (int i = 0; i < 1200; ++i) {
         engine::SceneObject* btn = find(kAwayButton);
         auto* look = btn ? btn->getComponent<game::OperationButtonManager>() : nullptr;
         awayShown = btn && btn->activeInHierarchy();
-        if (look && awayShown && look->status == game::OperationButtonManager::OP_BUTTON_STATUS::ON)
+        if (look && awayShown && !shown(kCoinDialog) &&
+            look->status == game::OperationButtonManager::OP_BUTTON_STATUS::ON)
             break;
         tick();
     }
