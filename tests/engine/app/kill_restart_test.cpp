@@ -87,7 +87,9 @@ TEST(KillRestart, EveryKeyHoldsItsOldOrANewValueAfterSigkill) {
     std::mt19937 rng(std::random_device{}());
     std::uniform_int_distribution<int> delayMs(0, 150);
 
-    long long life = 0, review = 0;  // what the store held before the round
+    // What the store held before the round; -1: the key is not there yet (a kill between the
+    // first coin save and the first review save leaves the review count unwritten).
+    long long life = 0, review = -1;
     for (int round = 0; round < rounds; ++round) {
         long long base = std::max(life, review);
         writeScript(dir / "script.json", base, steps);

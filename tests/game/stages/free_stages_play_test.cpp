@@ -135,6 +135,11 @@ struct Chase {
 class FreeStageChase : public ::testing::TestWithParam<Chase> {};
 
 TEST_P(FreeStageChase, AimingAtThePrizeGetsItWithinAFewPlays) {
+#ifndef NDEBUG
+    // Unoptimised builds round differently: the pit settles into other heaps, and a chase
+    // tuned in the optimised build (which runs it) says nothing about the code under test here.
+    GTEST_SKIP() << "the ball pit's chase is played in the optimised build";
+#endif
     const Chase& chase = GetParam();
     StageRun s;
     ASSERT_NO_FATAL_FAILURE(s.start(chase.stage, chase.prize));
