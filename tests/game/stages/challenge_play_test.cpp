@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "../json_scene.h"
+#include "../stage_run.h"
 #include "engine/app/app.h"
 #include "engine/app/engine_types.h"
 #include "engine/core/engine.h"
@@ -35,39 +35,13 @@ class ChallengePlay : public ::testing::TestWithParam<Play> {};
 TEST_P(ChallengePlay, ThePrizeIsGotThroughTheChute) {
     const Play& play = GetParam();
     if (!play.waitsFor.empty()) GTEST_SKIP() << play.waitsFor;
-    gametest::registerTypesOnce();
-    engine::AppOptions options;
-    options.headless = true;
-    options.config.headless = true;
-    options.config.lang = "en";
-    options.config.assetsDir = CLAW_SOURCE_DIR "/assets";
-    engine::Engine e(options.config);
-    engine::installModules(e, options, game::makeGameSetup());
-    if (!e.module<engine::PhysicsModule>()) e.addModule(std::make_unique<engine::PhysicsModule>());
-    game::GameManager::gameMode = game::MenuManager::GAME_MODE::CHALLENGE_STAGE;
-    game::GameManager::stageNo = play.stage;
-    game::GameManager::lifeCount = 100;
-    e.loadSceneNow("GameScene");
-
-    engine::ScenarioRunner run(e);
-    game::addClawScenarioSteps(run);
-    std::string message;
-    ASSERT_EQ(run.run(nlohmann::json{{"steps", {{{"frames", 1}}}}}, message), 0) << message;
-    engine::SceneObject* root = e.scene().find("/ItemRoot");
-    ASSERT_TRUE(root && root->childCount() == 1);
-    // Held by a Ref: a prize that is got is taken out of the scene.
-    const engine::Ref<engine::SceneObject> prize = root->child(0)->findChild(play.prize);
-    ASSERT_TRUE(prize) << play.prize;
-
-    const nlohmann::json script = nlohmann::json::parse(R"({"steps": [{"seconds": 1.5}, )" +
-                                                        play.steps + R"(, {"seconds": 3}]})");
-    ASSERT_EQ(run.run(script, message), 0) << message;
-    auto* item = prize ? prize->getComponent<game::ItemManager>() : nullptr;
-    const bool got = !prize || (item && item->getflg);
-    EXPECT_EQ(got, play.got) << "challenge " << play.stage << ": " << play.prize << " at "
-                             << (prize ? prize->position().x : 0) << ", "
-                             << (prize ? prize->position().y : 0) << ", "
-                             << (prize ? prize->position().z : 0);
+    gametest::StageRun s;
+    ASSERT_NO_FATAL_FAILURE(
+        s.start(play.stage, play.prize, game::MenuManager::GAME_MODE::CHALLENGE_STAGE));
+    ASSERT_NO_FATAL_FAILURE(
+        s.steps(R"([{"seconds": 1.5}, )" + play.steps + R"(, {"seconds": 3}])"));
+    EXPECT_EQ(s.got(), play.got) << "challenge " << play.stage << ": " << play.prize << " at "
+                                 << s.where();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "../json_scene.h"
+#include "../stage_run.h"
 #include "engine/app/app.h"
 #include "engine/app/engine_types.h"
 #include "engine/core/engine.h"
@@ -31,52 +31,7 @@ struct Play {
     bool got;
 };
 
-// The game scene with free stage `stage`, run one frame; the prize's object is looked up in it.
-struct StageRun {
-    engine::AppOptions options;
-    std::unique_ptr<engine::Engine> e;
-    std::unique_ptr<engine::ScenarioRunner> run;
-    engine::Ref<engine::SceneObject> prize;
-
-    void start(int stage, const std::string& prizeName) {
-        gametest::registerTypesOnce();
-        options.headless = true;
-        options.config.headless = true;
-        options.config.lang = "en";
-        options.config.assetsDir = CLAW_SOURCE_DIR "/assets";
-        e = std::make_unique<engine::Engine>(options.config);
-        engine::installModules(*e, options, game::makeGameSetup());
-        if (!e->module<engine::PhysicsModule>())
-            e->addModule(std::make_unique<engine::PhysicsModule>());
-        game::GameManager::gameMode = game::MenuManager::GAME_MODE::FREE_STAGE;
-        game::GameManager::stageNo = stage;
-        game::GameManager::lifeCount = 100;
-        e->loadSceneNow("GameScene");
-        run = std::make_unique<engine::ScenarioRunner>(*e);
-        game::addClawScenarioSteps(*run);
-        steps(R"([{"frames": 1}])");
-        // Held by a Ref: a prize that is got may be taken out of the scene.
-        engine::SceneObject* root = e->scene().find("/ItemRoot");
-        ASSERT_TRUE(root && root->childCount() == 1);
-        prize = root->child(0)->findChild(prizeName);
-        ASSERT_TRUE(prize) << prizeName;
-    }
-    void steps(const std::string& list) {
-        std::string message;
-        ASSERT_EQ(run->run(nlohmann::json::parse(R"({"steps": )" + list + "}"), message), 0)
-            << message;
-    }
-    // Got: the chute's sensor took it (it is then presented and taken off the stage).
-    bool got() const {
-        auto* item = prize ? prize->getComponent<game::ItemManager>() : nullptr;
-        return !prize || (item && item->getflg);
-    }
-    std::string where() const {
-        if (!prize) return "gone";
-        const glm::vec3 p = prize->position();
-        return std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z);
-    }
-};
+using gametest::StageRun;
 
 class FreeStagePlay : public ::testing::TestWithParam<Play> {};
 
