@@ -50,9 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Between the ribs of the grip floor, heavier than the plain toys.
         Play{0, R"({"play_at": [30.0, 2.5]})", "MetalBear", true},
         Play{0, R"({"play_at": [34.5, 6.5]})", "MetalChick", true},
-        // The single finger drags a prize off the ledge over the chute.
-        Play{1, R"({"play_at": [23.0, 0.5]})", "MetalPig", true},
-        Play{1, R"({"play_at": [26.5, 3.5]})", "MetalPenguin", true},
+        // The single finger drags a prize off its ledge into the chute: the pig from behind,
+        // the penguin from the chute's side.
+        Play{1, R"({"play_at": [23.5, 2.25]})", "MetalPig", true},
+        Play{1, R"({"play_at": [24.75, -3.5]})", "MetalPenguin", true},
         // Carried round by the turntable to where the claw comes down.
         Play{2, R"({"play_at": [32.0, 1.5]})", "MetalCat", true},
         Play{2, R"({"play_at": [31.0, 7.5]})", "MetalRabbit", true},
