@@ -58,8 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
         Play{2, R"({"play_at": [32.0, 1.5]})", "MetalCat", true},
         Play{2, R"({"play_at": [31.0, 7.5]})", "MetalRabbit", true},
         Play{3, R"({"play_at": [33.0, 4.0]})", "MetalSnake", true},
-        Play{4, R"({"play_at": [29.5, 3.0]})", "MetalElephant", true,
-             "the chain claw neither lifts nor drags the elephant yet: waits on a chain claw fix"},
+        // The chain's hook drags the elephant off the ledge, caught from behind or in front.
+        Play{4, R"({"play_at": [23.0, 2.25]})", "MetalElephant", true},
+        Play{4, R"({"play_at": [24.0, 0.0]})", "MetalElephant", true},
         // Dug out of the ball pit.
         Play{5, R"({"play_at": [30.0, 3.5]})", "MetalOctopus", true},
         // The box carried from the back to the chute sets the dinosaur free over it.
