@@ -49,14 +49,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Between the ribs of the grip floor, heavier than the plain toys.
         Play{0, R"({"play_at": [30.0, 2.5]})", "MetalBear", true},
-        Play{0, R"({"play_at": [34.5, 6.5]})", "MetalChick", true},
+        Play{0, R"({"play_at": [34.5, 7.0]})", "MetalChick", true},
         // The single finger drags a prize off its ledge into the chute: the pig from behind,
         // the penguin from the chute's side.
         Play{1, R"({"play_at": [23.5, 2.25]})", "MetalPig", true},
         Play{1, R"({"play_at": [24.75, -3.5]})", "MetalPenguin", true},
         // Carried round by the turntable to where the claw comes down.
-        Play{2, R"({"play_at": [32.0, 1.5]})", "MetalCat", true},
-        Play{2, R"({"play_at": [31.0, 7.5]})", "MetalRabbit", true},
+        Play{2, R"({"play_at": [33.0, 1.0]})", "MetalCat", true},
+        Play{2, R"({"play_at": [32.0, 7.0]})", "MetalRabbit", true},
         Play{3, R"({"play_at": [33.0, 4.0]})", "MetalSnake", true},
         // The chain's hook drags the elephant off the ledge, caught from behind or in front.
         Play{4, R"({"play_at": [23.0, 2.25]})", "MetalElephant", true},
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         Play{10, R"({"play_at": [31.0, 7.0]})", "MetalPig", true},
         Play{10, R"({"play_at": [32.5, 3.0]})", "MetalCat", true},
         Play{11, R"({"play_at": [29.5, 3.0]})", "MetalPenguin", true},
-        Play{11, R"({"play_at": [32.5, 8.0]})", "MetalRabbit", true},
+        Play{11, R"({"play_at": [34.5, 7.5]})", "MetalRabbit", true},
         // The finale: each chrome dinosaur through its own gadget.
         Play{12, R"({"play_at": [29.5, -3.0]})", "MetalTriceratops", true},
         Play{12, R"({"play_at": [33.5, 2.0]})", "MetalVelociraptor", true},
