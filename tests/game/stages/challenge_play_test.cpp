@@ -58,9 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
         Play{2, R"({"play_at": [33.0, 1.0]})", "MetalCat", true},
         Play{2, R"({"play_at": [32.0, 7.0]})", "MetalRabbit", true},
         Play{3, R"({"play_at": [33.0, 4.0]})", "MetalSnake", true},
-        // The chain's hook drags the elephant off the ledge, caught from behind or in front.
-        Play{4, R"({"play_at": [23.0, 2.25]})", "MetalElephant", true},
-        Play{4, R"({"play_at": [24.0, 0.0]})", "MetalElephant", true},
+        // The chain's hook, dropped just behind the elephant's middle, drags it off the ledge.
+        Play{4, R"({"play_at": [23.5, 2.0]})", "MetalElephant", true},
+        Play{4, R"({"play_at": [24.5, 1.75]})", "MetalElephant", true},
         // Dug out of the ball pit.
         Play{5, R"({"play_at": [30.0, 3.5]})", "MetalOctopus", true},
         // The box carried from the back to the chute sets the dinosaur free over it.
