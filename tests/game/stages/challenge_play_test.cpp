@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         Play{0, R"({"play_at": [34.5, 7.0]})", "MetalChick", true},
         // The single finger drags a prize off its ledge into the chute: the pig from behind,
         // the penguin from the chute's side.
-        Play{1, R"({"play_at": [22.75, 2.25]})", "MetalPig", true},
+        Play{1, R"({"play_at": [23.25, 2.5]})", "MetalPig", true},
         Play{1, R"({"play_at": [24.75, -3.5]})", "MetalPenguin", true},
         // Carried round by the turntable to where the claw comes down.
         Play{2, R"({"play_at": [33.0, 1.0]})", "MetalCat", true},
