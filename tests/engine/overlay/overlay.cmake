@@ -32,7 +32,8 @@ function(claw_overlay_screenshot name script frames check)
   set_tests_properties(overlay_${name}_screenshot PROPERTIES
     ENVIRONMENT "${CLAW_WINDOW_TEST_ENV};CLAW_OVERLAY_BANNER_PX=84" LABELS window)
 endfunction()
-# The rewarded ad shows from about frame 32: frame 200 is in its countdown, 700 after it.
+# The rewarded ad shows from about frame 32: frame 200 is in its countdown, 700 after it. A run
+# goes on to its script's end after the picture, so each script ends about 100 frames past it.
 claw_overlay_screenshot(rewarded_countdown rewarded 200 AFullScreenAdCoversTheGame)
 claw_overlay_screenshot(rewarded_close rewarded 700 AFullScreenAdCoversTheGame)
 claw_overlay_screenshot(consent consent 120 ADialogCardOverTheDimmedGame)
