@@ -92,9 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
         Play{1, R"({"play_at": [28.5, 6.5]})", "Penguin", true},
         Play{1, R"({"play_at": [32.5, 8.5]})", "Cat", true},
         // Each toy from its stand, within the shallow drop.
-        Play{5, R"({"play_at": [28.0, 1.0]})", "UFO", true},
-        Play{5, R"({"play_at": [34.5, 5.5]})", "Plane", true},
-        Play{5, R"({"play_at": [32.5, -2.0]})", "Chick", true}),
+        Play{5, R"({"play_at": [27.5, 1.0]})", "Plane", true},
+        Play{5, R"({"play_at": [34.0, 6.0]})", "UFO", true},
+        Play{5, R"({"play_at": [34.0, -1.5]})", "Chick", true}),
     [](const ::testing::TestParamInfo<Play>& info) {
         return "free" + std::to_string(info.param.stage) + "_" + std::to_string(info.index);
     });
