@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         Play{6, R"({"play_at": [27.8, 1.0]})", "Octopus", true},
         Play{6, R"({"play_at": [33.0, 4.5]})", "Turtle", true},
         // Each toy, carried round by the turntable to where the claw comes down.
-        Play{7, R"({"play_at": [29.5, 2.5]})", "Bear", true},
+        Play{7, R"({"play_at": [30.0, 2.5]})", "Bear", true},
         Play{7, R"({"play_at": [32.5, 7.0]})", "Cat", true},
         Play{7, R"({"play_at": [36.5, 2.0]})", "Rabbit", true},
         // Beside the elevator, which goes on with its cycle.

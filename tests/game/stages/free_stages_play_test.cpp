@@ -85,12 +85,12 @@ INSTANTIATE_TEST_SUITE_P(
         Play{0, R"({"play_at": [27.5, 2.0]})", "Bear", true},
         Play{0, R"({"play_at": [33.5, 9.5]})", "Chick", true},
         Play{0, R"({"play_at": [34.5, 4.5]})", "Pig", true},
-        Play{0, R"({"play_at": [29.0, 7.5]})", "Rabbit", true},
-        Play{0, R"({"play_at": [35.0, -0.5]})", "Penguin", true},
+        Play{0, R"({"play_at": [28.0, 7.5]})", "Rabbit", true},
+        Play{0, R"({"play_at": [34.5, 0.0]})", "Penguin", true},
         // The front chick of the parade, a penguin and the cat at the back.
         Play{1, R"({"play_at": [27.0, -2.0]})", "Chick", true},
         Play{1, R"({"play_at": [28.5, 6.5]})", "Penguin", true},
-        Play{1, R"({"play_at": [32.5, 8.5]})", "Cat", true},
+        Play{1, R"({"play_at": [31.5, 9.0]})", "Cat", true},
         // Each toy from its stand, within the shallow drop.
         Play{5, R"({"play_at": [27.5, 1.0]})", "Plane", true},
         Play{5, R"({"play_at": [34.0, 6.0]})", "UFO", true},
