@@ -72,15 +72,20 @@ TEST_P(StagePlay, ThePrizeIsGotThroughTheChute) {
 INSTANTIATE_TEST_SUITE_P(
     Devices, StagePlay,
     ::testing::Values(
-        // A sea toy lying on the ball pit.
+        // Each sea toy lying on the ball pit.
         Play{6, R"({"play_at": [27.8, 1.0]})", "Octopus", true},
-        // The bear, carried round by the turntable to where the claw comes down.
-        Play{7, R"({"play_at": [29.5, 2.5]})", "Bear", true},
+        Play{6, R"({"play_at": [33.0, 4.5]})", "Turtle", true},
+        // Each toy, carried round by the turntable to where the claw comes down.
+        Play{7, R"({"play_at": [30.0, 2.5]})", "Bear", true},
+        Play{7, R"({"play_at": [32.5, 7.0]})", "Cat", true},
+        Play{7, R"({"play_at": [36.5, 2.0]})", "Rabbit", true},
         // Beside the elevator, which goes on with its cycle.
         Play{8, R"({"play_at": [28.5, 1.5]})", "Shark", true},
         // The button first: the cannon fires; then the prize.
         Play{9, R"({"play_at": [38.5, 5.5]}, {"seconds": 2}, {"play_at": [28.5, 1.5]})",
              "Tyrannosaurus", true},
+        // The chick beside it, without the cannon.
+        Play{9, R"({"play_at": [31.5, 4.0]})", "Chick", true},
         // The box carried to the chute sets the dinosaur free, which falls on in.
         Play{10, R"({"play_at": [32.0, 5.0]})", "DinoBox/Free", true},
         // The case's lid holds the claw out until its button is hit.

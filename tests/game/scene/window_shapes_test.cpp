@@ -17,13 +17,16 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/screen.h"
+#include "engine/geometry/primitives.h"
 #include "engine/harness/scenario.h"
 #include "engine/physics/shape_colliders.h"
 #include "engine/render/camera.h"
+#include "engine/render/renderers.h"
 #include "engine/ui/ui_layout.h"
 #include "engine/ui/ui_module.h"
 #include "game/GameCameraManager.h"
 #include "game/GameManager.h"
+#include "game/ItemManager.h"
 #include "game/MenuManager.h"
 #include "game/game_setup.h"
 
@@ -94,8 +97,10 @@ class WindowShapes : public ::testing::Test {
         fs::remove_all(dir_, ec);
     }
 
-    // The game on free stage 0, headless, on a screen of the given size, past its fade-in.
-    void start(glm::ivec2 screen) {
+    // The game on a free stage (0 unless named), headless, on a screen of the given size, past
+    // its fade-in.
+    void start(glm::ivec2 screen, int stage = 0) {
+        GameManager::stageNo = stage;
         engine::AppOptions options;
         options.headless = true;
         options.config.headless = true;
@@ -245,6 +250,60 @@ TEST_F(WindowShapes, APrizeSpansATenthOfAPhoneScreensWidth) {
             }
         }
         EXPECT_GE(right - left, 0.1f * float(size.x));
+    }
+}
+
+// The screen width of what is drawn of a prize: every vertex of its models' parts, through
+// the main camera.
+float drawnWidth(const engine::SceneObject& prize, const engine::Camera& cam) {
+    float left = 1e9f, right = -1e9f;
+    std::vector<const engine::SceneObject*> todo{&prize};
+    while (!todo.empty()) {
+        const engine::SceneObject* o = todo.back();
+        todo.pop_back();
+        const auto* model = o->getComponent<engine::ModelRenderer>();
+        if (model && model->model) {
+            const glm::mat4 world = o->worldMatrix();
+            for (const engine::ModelPart& part : model->model->parts) {
+                const glm::mat4 m = world * part.transform;
+                for (const glm::vec3& v : engine::geometry::makeMesh(part.shape).positions) {
+                    const float x = cam.worldToScreenPoint(glm::vec3(m * glm::vec4(v, 1.0f))).x;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        for (int i = 0; i < o->childCount(); ++i) todo.push_back(o->child(i));
+    }
+    return right - left;
+}
+
+TEST_F(WindowShapes, TheMedianPrizeOfTheFirstStagesSpansATenthOfAPhoneScreensWidth) {
+    // Stage 0's toys on the floor and stage 6's sea toys on the ball pit.
+    for (int stageNo : {0, 6}) {
+        for (glm::ivec2 size : {glm::ivec2(540, 1170), glm::ivec2(1080, 2340)}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "free " << stageNo << " at " << size.x << " x " << size.y);
+            start(size, stageNo);
+            auto* cam =
+                engine_->scene().find("/Cameras/MainCamera")->getComponent<engine::Camera>();
+            const engine::SceneObject* stage = engine_->scene().find("/ItemRoot")->child(0);
+            std::vector<float> widths;
+            std::string seen;
+            for (int i = 0; i < stage->childCount(); ++i) {
+                const engine::SceneObject* o = stage->child(i);
+                const auto* item = o->getComponent<game::ItemManager>();
+                if (!item || item->getType != game::ItemManager::ITEM_GET_TYPE::GET_OBJECT)
+                    continue;
+                widths.push_back(drawnWidth(*o, *cam) / float(size.x));
+                seen += " " + o->name() + " " + std::to_string(widths.back());
+            }
+            ASSERT_GE(widths.size(), 2u) << seen;
+            std::sort(widths.begin(), widths.end());
+            const std::size_t n = widths.size();
+            const float median = n % 2 ? widths[n / 2] : 0.5f * (widths[n / 2 - 1] + widths[n / 2]);
+            EXPECT_GE(median, 0.1f) << seen;
+        }
     }
 }
 

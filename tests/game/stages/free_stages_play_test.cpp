@@ -1,5 +1,5 @@
-// Real plays on free stages 13-18: the game scene with its stage, the claw aimed by the scenario
-// runner's play_at step, and the prize got through the chute afterwards.
+// Real plays on free stages 0, 1, 5 and 13-18: the game scene with its stage, the claw aimed by the
+// scenario runner's play_at step, and the prize got through the chute afterwards.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -74,6 +74,27 @@ INSTANTIATE_TEST_SUITE_P(
         Play{17, R"({"play_at": [34.5, 7.5]})", "DinoBox/Free", true},
         // The box from its far side.
         Play{17, R"({"play_at": [35.0, 8.0]})", "DinoBox/Free", true}),
+    [](const ::testing::TestParamInfo<Play>& info) {
+        return "free" + std::to_string(info.param.stage) + "_" + std::to_string(info.index);
+    });
+
+INSTANTIATE_TEST_SUITE_P(
+    FirstStages, FreeStagePlay,
+    ::testing::Values(
+        // Each kind of the toy box where it lies (the first chick is the one in the far row).
+        Play{0, R"({"play_at": [27.5, 2.0]})", "Bear", true},
+        Play{0, R"({"play_at": [33.5, 9.5]})", "Chick", true},
+        Play{0, R"({"play_at": [34.5, 4.5]})", "Pig", true},
+        Play{0, R"({"play_at": [28.0, 7.5]})", "Rabbit", true},
+        Play{0, R"({"play_at": [34.5, 0.0]})", "Penguin", true},
+        // The front chick of the parade, a penguin and the cat at the back.
+        Play{1, R"({"play_at": [27.0, -2.0]})", "Chick", true},
+        Play{1, R"({"play_at": [28.5, 6.5]})", "Penguin", true},
+        Play{1, R"({"play_at": [31.5, 9.0]})", "Cat", true},
+        // Each toy from its stand, within the shallow drop.
+        Play{5, R"({"play_at": [27.5, 1.0]})", "Plane", true},
+        Play{5, R"({"play_at": [34.0, 6.0]})", "UFO", true},
+        Play{5, R"({"play_at": [34.0, -1.5]})", "Chick", true}),
     [](const ::testing::TestParamInfo<Play>& info) {
         return "free" + std::to_string(info.param.stage) + "_" + std::to_string(info.index);
     });
