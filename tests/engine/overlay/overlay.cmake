@@ -28,9 +28,9 @@ function(claw_overlay_screenshot name script frames check)
       "test -n \"$DISPLAY\" || { echo 'no display: scripts/test starts one, or run ctest under xvfb-run' >&2; exit 1; } && rm -rf \"$3\" \"$4\" && \"$1\" --data-dir \"$4\" --scene GameScene --stage free:0 --screen 540x1170 --script \"$5\" --screenshot \"$3\" --frames $6 && CLAW_OVERLAY_PNG=\"$3\" \"$2\" --gtest_filter=OverlayScreenshots.$7"
       overlay_shot $<TARGET_FILE:clawcabinet> $<TARGET_FILE:test_engine_render_gl> ${png}
       ${OV_RUNS}/shot-${name} ${OV_DATA}/shot_${script}.json ${frames} ${check})
-  # 540 px wide at 1.5 px per dp: a 56 dp banner, 84 px.
+  # 540 px wide at 1.5 px per dp: a 56 dp banner, 84 px. Window runs are long: started early.
   set_tests_properties(overlay_${name}_screenshot PROPERTIES
-    ENVIRONMENT "${CLAW_WINDOW_TEST_ENV};CLAW_OVERLAY_BANNER_PX=84" LABELS window)
+    ENVIRONMENT "${CLAW_WINDOW_TEST_ENV};CLAW_OVERLAY_BANNER_PX=84" LABELS window COST 100)
 endfunction()
 # The rewarded ad shows from about frame 32: frame 200 is in its countdown, 700 after it. A run
 # goes on to its script's end after the picture, so each script ends about 100 frames past it.
