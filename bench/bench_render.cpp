@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,27 +30,26 @@
 
 int demo();
 
-// Median of 60 draws after 5 to warm up.
+// The times of `frames` draws after 5 to warm up.
 template <class Draw>
-double medianMs(Draw draw) {
+std::vector<double> frameMs(int frames, Draw draw) {
     for (int i = 0; i < 5; ++i) draw();
     glFinish();
     std::vector<double> ms;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < frames; ++i) {
         auto t0 = std::chrono::steady_clock::now();
         draw();
         glFinish();
         auto t1 = std::chrono::steady_clock::now();
         ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
-    std::nth_element(ms.begin(), ms.begin() + long(ms.size() / 2), ms.end());
-    return ms[ms.size() / 2];
+    return ms;
 }
 
 // The collection room with every kind got (every model turning), the camera where the most
 // cards are on the screen: whole frames in a 1080x2340 window, as a player has them (the 3D
 // view, the cards' names and counts over it, the buffer swap).
-int collectionRoom() {
+int collectionRoom(int frames) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                       ("clawcabinet-bench-room-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
@@ -59,7 +59,7 @@ int collectionRoom() {
     options.config.dataDir = dir;
     options.screen = std::pair{1080, 2340};
     options.services.consent = engine::ConsentMode::Granted;
-    double median = 0;
+    std::vector<double> ms;
     {
         engine::Engine e(options.config);
         engine::installModules(e, options, game::makeGameSetup());
@@ -86,11 +86,10 @@ int collectionRoom() {
         glm::vec3 at = camera->object().position();
         at.y = -290.0f;  // six rows of three cards in view
         camera->object().setPosition(at);
-        median = medianMs([&] { e.runFrame(1.0 / 60); });
+        ms = frameMs(frames, [&] { e.runFrame(1.0 / 60); });
     }
     std::filesystem::remove_all(dir);
-    std::printf("render_frame_ms_collection_1080x2340: %.2f ms (median of 60)\n", median);
-    bench::report("render_frame_ms_collection_1080x2340", median, "ms");
+    bench::reportMedian("render_frame_ms_collection_1080x2340", ms, "ms");
     return 0;
 }
 
@@ -101,8 +100,18 @@ int main(int argc, char** argv) {
 
     engine::registerEngineTypes(engine::Registry::get());
     game::registerGameTypes();
+    // --collection FRAMES: the room alone, for as many frames as a profile needs.
+    if (argc == 3 && std::strcmp(argv[1], "--collection") == 0) {
+        char* end = nullptr;
+        const long frames = std::strtol(argv[2], &end, 10);
+        if (end == argv[2] || *end != '\0' || frames < 1 || frames > 100000) {
+            std::fprintf(stderr, "bench_render: --collection expects a frame count, 1 to 100000\n");
+            return 2;
+        }
+        return collectionRoom(int(frames));
+    }
     if (int status = demo()) return status;
-    if (int status = collectionRoom()) return status;
+    if (int status = collectionRoom(60)) return status;
     bench::writeFigures();
     return 0;
 }

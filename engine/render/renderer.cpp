@@ -1,6 +1,7 @@
 #include "engine/render/renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -42,6 +43,55 @@ geometry::PrimitiveDesc withDetailFor(geometry::PrimitiveDesc d, const glm::mat4
         d.detail = std::min(d.detail, r < 0.35f ? 16 : r < 0.8f ? 24 : 32);
     }
     return d;
+}
+
+// A round part's outline may stray this far (pixels of the picture) from its true curve: once
+// filtered no one sees it, and a model drawn small then needs far fewer triangles.
+constexpr float kOutlineTolerancePx = 0.25f;
+
+bool roundEnough(float radiusPx, int segments) {
+    return radiusPx * (1.0f - std::cos(glm::pi<float>() / float(segments))) <= kOutlineTolerancePx;
+}
+
+// The least detail (at most d.detail) whose circles stay within the tolerance when one world unit
+// at the part covers pxPerUnit pixels.
+int detailForPixels(const geometry::PrimitiveDesc& d, float pxPerUnit) {
+    using geometry::Shape;
+    if (d.shape == Shape::box) return d.detail;
+    for (int detail : {8, 12, 16, 24}) {
+        if (detail >= d.detail) break;
+        bool enough = false;
+        switch (d.shape) {
+            case Shape::roundedBox:  // four arcs of detail / 8 steps (at least 2) per circle
+                enough = roundEnough(d.radius * pxPerUnit, 4 * std::max(2, detail / 8));
+                break;
+            case Shape::torus:
+                enough = roundEnough(std::abs(d.size.x) * 0.5f * pxPerUnit, detail) &&
+                         roundEnough(std::abs(d.radius) * pxPerUnit, std::max(3, detail / 2));
+                break;
+            default:  // sphere, capsule, cylinder, cone: size.x is the diameter
+                enough = roundEnough(std::abs(d.size.x) * 0.5f * pxPerUnit, detail);
+                break;
+        }
+        if (enough) return detail;
+    }
+    return d.detail;
+}
+
+// Whether the box lo..hi under mvp lies wholly outside one side of the view volume.
+bool outsideView(const glm::mat4& mvp, const glm::vec3& lo, const glm::vec3& hi) {
+    int outside[6] = {0, 0, 0, 0, 0, 0};
+    for (int c = 0; c < 8; ++c) {
+        glm::vec4 p = mvp * glm::vec4((c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y,
+                                      (c & 4) ? hi.z : lo.z, 1.0f);
+        outside[0] += p.x < -p.w;
+        outside[1] += p.x > p.w;
+        outside[2] += p.y < -p.w;
+        outside[3] += p.y > p.w;
+        outside[4] += p.z < -p.w;
+        outside[5] += p.z > p.w;
+    }
+    return std::find(std::begin(outside), std::end(outside), 8) != std::end(outside);
 }
 
 // A box much thinner than it is wide.
@@ -371,6 +421,7 @@ bool Renderer::render(Engine& engine, const Camera& camera, GLuint fbo, int widt
     view.projection = camera.projectionMatrix(aspect);
     view.eye = camera.object().position();
     const RenderSettings settings = RenderSettings::fromSceneSettings(engine.scene().settings());
+    fitDetailToPicture(items, view.projection * view.view, view.projection, width, height);
 
     if (keep) {
         // Everything the picture depends on; a still scene (the claw at rest, a menu waiting
@@ -401,6 +452,7 @@ bool Renderer::render(Engine& engine, const Camera& camera, GLuint fbo, int widt
         }
         if (signature == keptSignature_) {
             drawCalls_ = 0;
+            triangles_ = 0;
             return false;
         }
         keptSignature_ = std::move(signature);
@@ -409,14 +461,35 @@ bool Renderer::render(Engine& engine, const Camera& camera, GLuint fbo, int widt
     return true;
 }
 
+void Renderer::fitDetailToPicture(std::vector<DrawItem>& items, const glm::mat4& viewProj,
+                                  const glm::mat4& projection, int width, int height) {
+    // Pixels per world unit at clip depth w = 1, across and up the picture.
+    const float perUnit = std::max(std::abs(projection[0][0]) * float(width),
+                                   std::abs(projection[1][1]) * float(height)) *
+                          0.5f;
+    for (DrawItem& it : items) {
+        if (it.shape.shape == geometry::Shape::box) continue;
+        const float w = (viewProj * it.model[3]).w;
+        if (w <= 1e-4f) continue;  // at or behind the eye: keep it whole
+        const float scale =
+            std::max({glm::length(glm::vec3(it.model[0])), glm::length(glm::vec3(it.model[1])),
+                      glm::length(glm::vec3(it.model[2]))});
+        it.shape.detail = detailForPixels(it.shape, perUnit * scale / w);
+    }
+}
+
 void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
                     const RenderSettings& settings, GLuint fbo, int width, int height) {
     drawCalls_ = 0;
+    triangles_ = 0;
     if (!depthProgram_ || !backgroundProgram_) return;
     GLint previousFbo = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousFbo);
 
-    bool shadows = light_.shadows && light_.strength > 0;
+    // With nothing to cast one, the map would hold an old frame's shadows.
+    bool shadows =
+        light_.shadows && light_.strength > 0 &&
+        std::any_of(items.begin(), items.end(), [](const DrawItem& it) { return it.castShadows; });
     glm::mat4 lightViewProj(1.0f);
     if (shadows) {
         ensureShadowMap(settings.shadowMapSize);
@@ -502,15 +575,20 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
         glBindVertexArray(m.vao);
         glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
         ++drawCalls_;
+        triangles_ += std::size_t(m.count / 3);
     };
 
     auto distance = [&](const DrawItem* it) {
         glm::vec3 c = glm::vec3(it->model[3]);
         return glm::dot(c - view.eye, c - view.eye);
     };
+    // What lies wholly outside the view (the rest of a scrolling room) is not handed over.
     std::vector<const DrawItem*> opaque, glass;
-    for (const DrawItem& it : items)
+    for (const DrawItem& it : items) {
+        const GpuMesh& m = mesh(it.shape);
+        if (outsideView(viewProj * it.model, m.lo, m.hi)) continue;
         (it.material == Material::glass ? glass : opaque).push_back(&it);
+    }
     // Near to far, so hidden surfaces fail the depth test before they are shaded.
     std::stable_sort(opaque.begin(), opaque.end(), [&](const DrawItem* a, const DrawItem* b) {
         return distance(a) < distance(b);

@@ -57,6 +57,8 @@ class Renderer {
               const RenderSettings& settings, GLuint fbo, int width, int height);
 
     int lastDrawCalls() const { return drawCalls_; }
+    // Triangles handed over for the last picture (the shadow map's not counted).
+    std::size_t lastTriangles() const { return triangles_; }
 
   private:
     struct GpuMesh {
@@ -73,6 +75,9 @@ class Renderer {
         float softness = 1.5f;
     };
     const GpuMesh& mesh(const geometry::PrimitiveDesc& d);
+    // Lowers each round part's detail to what its size in a width x height picture needs.
+    static void fitDetailToPicture(std::vector<DrawItem>& items, const glm::mat4& viewProj,
+                                   const glm::mat4& projection, int width, int height);
     void ensureShadowMap(int size);
     glm::mat4 shadowPass(const std::vector<DrawItem>& items, const Light& light);
 
@@ -107,6 +112,7 @@ class Renderer {
     std::vector<std::vector<float>> lastCasters_;   // per caster, the frame before
     std::vector<float> keptSignature_;              // what the last picture drawn with keep shows
     int drawCalls_ = 0;
+    std::size_t triangles_ = 0;
     std::uint64_t context_ = 0;
     Light light_;
 };

@@ -2,6 +2,7 @@
 // and fail without one, so a run without a display cannot pass them by leaving them out.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -197,6 +198,98 @@ TEST_F(GlScene, GlassLetsTheSceneBehindShowThrough) {
     scene->find("Pane")->setActive(false);
     RgbImage clear = render->capture(*camera, 100, 100);
     EXPECT_NE(at(clear, 50, 50), centre);
+}
+
+TEST_F(GlScene, PartsWhollyOutsideTheViewAreNotDrawnAndPartlySeenOnesAre) {
+    // Red in the middle, and one more box per case; the picture is 200 x 200.
+    box("Red", {0, 0, 0}, {1, 1, 1}, {1, 0, 0, 1});
+    auto* other = box("Other", {0, 0, 0}, {1, 1, 1}, {0.1f, 1, 0.1f, 1});
+    struct Case {
+        const char* what;
+        bool orthographic;
+        glm::vec3 where;
+        bool seen;
+        glm::ivec2 pixel;  // where it shows when seen
+    } cases[] = {
+        {"far to the right", false, {9, 0, 0}, false, {}},
+        {"far above", false, {0, 9, 0}, false, {}},
+        {"behind the eye", false, {0, 0, -9}, false, {}},
+        {"beyond the far plane", false, {0, 0, 2000}, false, {}},
+        {"half over the left edge", false, {-2.2f, 0, 0}, true, {1, 100}},
+        {"half over the top edge", false, {0, 2.2f, 0}, true, {100, 198}},
+        {"below, orthographic", true, {0, -9, 0}, false, {}},
+        {"half over the bottom, orthographic", true, {0, -3, 0}, true, {100, 1}},
+    };
+    for (const Case& c : cases) {
+        camera->orthographic = c.orthographic;
+        camera->orthographicSize = 3;
+        other->object().setPosition(c.where);
+        RgbImage img = render->capture(*camera, 200, 200);
+        // The red box's 12 triangles and, when seen, the other one's.
+        EXPECT_EQ(render->renderer()->lastTriangles(), std::size_t(c.seen ? 24 : 12)) << c.what;
+        glm::ivec3 centre = at(img, 100, 100);
+        EXPECT_GT(centre.r, centre.g + 60) << c.what << ": the red box is drawn";
+        if (!c.seen) continue;
+        glm::ivec3 p = at(img, c.pixel.x, c.pixel.y);
+        EXPECT_GT(p.g, p.r + 60) << c.what << ": the part in view shows";
+    }
+}
+
+TEST_F(GlScene, AShadowFromACasterOutsideTheViewStillFallsInIt) {
+    box("Floor", {0, -0.05f, 0}, {20, 0.1f, 20}, {0.9f, 0.9f, 0.9f, 1})->castShadows = false;
+    auto* block = box("Block", {0, 1.5f, 0}, {1.5f, 0.3f, 1.5f}, {0.2f, 0.6f, 1, 1});
+    light->object().setEulerAngles({90, 0, 0});  // straight down: the shadow is right below
+    camera->object().setPosition({0, 0.8f, -4});
+    camera->object().setEulerAngles({25, 0, 0});  // looking down at the floor, under the block
+    // Drawn at the window's size, so the camera's own projection maps world points to pixels.
+    const int w = camera->pixelSize().x, h = camera->pixelSize().y;
+    ASSERT_GT(camera->worldToScreenPoint({0, 1.35f, -0.75f}).y, float(h))
+        << "the block's lowest nearest edge is above the view";
+    auto pixelOf = [&](const RgbImage& img, glm::vec3 world) {
+        glm::vec3 p = camera->worldToScreenPoint(world);
+        return brightness(at(img, int(p.x), int(p.y)));
+    };
+    RgbImage img = render->capture(*camera, w, h);
+    EXPECT_GT(pixelOf(img, {1.5f, 0, 0}) - pixelOf(img, {0, 0, 0}), 90)
+        << "the floor under the unseen block is darker than beside it";
+    // Without it nothing casts a shadow, and the floor is lit alike everywhere.
+    block->object().setActive(false);
+    img = render->capture(*camera, w, h);
+    EXPECT_LT(std::abs(pixelOf(img, {1.5f, 0, 0}) - pixelOf(img, {0, 0, 0})), 30);
+}
+
+TEST_F(GlScene, ASphereDrawnSmallGetsFewerTrianglesAndStaysRoundToTheEye) {
+    // Orthographic, 200 pixels for 10 units: 20 pixels a unit.
+    camera->orthographic = true;
+    camera->orthographicSize = 5;
+    auto* sphere = box("Sphere", {0, 0, 0}, {1, 1, 1}, {1, 0, 0, 1});
+    sphere->shape = engine::geometry::Shape::sphere;
+    const float radii[] = {4, 12, 24, 95};  // in pixels
+    std::size_t triangles[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const float r = radii[i];
+        sphere->size = glm::vec3(2 * r / 20);
+        RgbImage img = render->capture(*camera, 200, 200);
+        triangles[i] = render->renderer()->lastTriangles();
+        for (int k = 0; k < 72; ++k) {
+            const float a = glm::radians(5.0f * float(k));
+            const glm::vec2 dir(std::cos(a), std::sin(a));
+            // The background only changes from bottom to top: the sphere is what differs from
+            // the row's left end.
+            auto onSphere = [&](float distance) {
+                glm::ivec2 p = glm::ivec2(glm::round(glm::vec2(100) + dir * distance - 0.5f));
+                glm::ivec3 d = glm::abs(at(img, p.x, p.y) - at(img, 0, p.y));
+                return d.r + d.g + d.b > 30;
+            };
+            EXPECT_TRUE(onSphere(r - 1.25f)) << "radius " << r << ", " << 5 * k << " degrees";
+            EXPECT_FALSE(onSphere(r + 1.25f)) << "radius " << r << ", " << 5 * k << " degrees";
+        }
+    }
+    for (int i = 1; i < 4; ++i)
+        EXPECT_LT(triangles[i - 1], triangles[i])
+            << "radius " << radii[i - 1] << " against " << radii[i];
+    // As big as it gets, it keeps the sphere's whole detail.
+    EXPECT_EQ(triangles[3], engine::geometry::makeSphere(1, 32).indices.size() / 3);
 }
 
 TEST_F(GlScene, FramesDrawTheActiveCameraAtTheWindowSize) {
