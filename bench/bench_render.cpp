@@ -104,11 +104,13 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--collection") == 0) {
         char* end = nullptr;
         const long frames = std::strtol(argv[2], &end, 10);
-        if (end == argv[2] || *end != '\0' || frames < 1 || frames > 100000) {
+        if (argv[2][0] < '0' || argv[2][0] > '9' || *end != '\0' || frames < 1 || frames > 100000) {
             std::fprintf(stderr, "bench_render: --collection expects a frame count, 1 to 100000\n");
             return 2;
         }
-        return collectionRoom(int(frames));
+        if (int status = collectionRoom(int(frames))) return status;
+        bench::writeFigures();
+        return 0;
     }
     if (int status = demo()) return status;
     if (int status = collectionRoom(60)) return status;
