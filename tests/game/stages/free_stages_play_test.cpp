@@ -48,9 +48,11 @@ TEST_P(FreeStagePlay, ThePrizeIsGotThroughTheChute) {
 INSTANTIATE_TEST_SUITE_P(
     Stages, FreeStagePlay,
     ::testing::Values(
-        // The chain's hook drags the toys off the ledge into the chute.
-        Play{13, R"({"play_at": [22.5, 0.0]})", "Elephant", true},
-        Play{13, R"({"play_at": [24.5, 2.0]})", "Giraffe", true},
+        // The chain's hook, dropped behind a toy, drags it off the ledge into the chute: the
+        // elephant first, then the giraffe.
+        Play{13, R"({"play_at": [23.25, 1.75]})", "Elephant", true},
+        Play{13, R"({"play_at": [23.25, 1.75]}, {"seconds": 3}, {"play_at": [24.5, 2.25]})",
+             "Giraffe", true},
         // Far from the ledge's edge the hook only lands on the giraffe's back.
         Play{13, R"({"play_at": [25.5, 3.0]})", "Giraffe", false},
         // The bowl pressed on a toy's far side tips it off the ledge.
