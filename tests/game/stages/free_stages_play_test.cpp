@@ -59,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         Play{14, R"({"play_at": [27.5, 1.5]})", "Penguin", true},
         Play{14, R"({"play_at": [27.5, -2.0]})", "Chick", true},
         Play{14, R"({"play_at": [26.5, -4.0]})", "Pig", true},
-        // On the stands, within the shallow drop.
-        Play{15, R"({"play_at": [26.5, 0.0]})", "Plane", true},
+        // On the stands, within the shallow drop: the plane by its body, behind the wings.
+        Play{15, R"({"play_at": [27.5, 2.55]})", "Plane", true},
         Play{15, R"({"play_at": [35.0, 1.0]})", "Bear", true},
         // The UFO is out of reach while the deck is down, and taken when it has risen.
         Play{15, R"({"play_at": [32.5, 7.0]})", "UFO", false},
