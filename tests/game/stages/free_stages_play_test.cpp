@@ -49,9 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
     Stages, FreeStagePlay,
     ::testing::Values(
         // The chain's hook, dropped behind a toy, drags it off the ledge into the chute: the
-        // elephant first, then the giraffe.
+        // elephant first, then the giraffe from behind its right side.
         Play{13, R"({"play_at": [23.25, 1.75]})", "Elephant", true},
-        Play{13, R"({"play_at": [23.25, 1.75]}, {"seconds": 3}, {"play_at": [24.5, 2.25]})",
+        Play{13, R"({"play_at": [23.25, 1.75]}, {"seconds": 3}, {"play_at": [25.25, 2.25]})",
              "Giraffe", true},
         // Far from the ledge's edge the hook only lands on the giraffe's back.
         Play{13, R"({"play_at": [25.5, 3.0]})", "Giraffe", false},
