@@ -93,9 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
         Play{11, R"({"play_at": [26.5, 6.0]}, {"seconds": 3}, {"play_at": [34.0, 6.5]})",
              "Stegosaurus", true},
         // The pusher on the prize's back while the poles stand: it leans on them, on the shelf.
-        Play{12, R"({"play_at": [23.9, 1.6]})", "Velociraptor", false},
+        Play{12, R"({"play_at": [24.0, 1.5]})", "Velociraptor", false},
         // The poles pushed down first, then the prize pushed off the shelf into the chute.
-        Play{12, R"({"play_at": [23.9, -1.9]}, {"play_at": [23.9, 1.6]})", "Velociraptor", true}),
+        Play{12, R"({"play_at": [23.9, -1.9]}, {"play_at": [24.0, 1.5]})", "Velociraptor", true}),
     [](const ::testing::TestParamInfo<Play>& info) {
         return "free" + std::to_string(info.param.stage) + "_" + std::to_string(info.index);
     });

@@ -48,17 +48,19 @@ TEST_P(FreeStagePlay, ThePrizeIsGotThroughTheChute) {
 INSTANTIATE_TEST_SUITE_P(
     Stages, FreeStagePlay,
     ::testing::Values(
-        // The chain's hook drags the toys off the ledge into the chute.
-        Play{13, R"({"play_at": [22.5, 0.0]})", "Elephant", true},
-        Play{13, R"({"play_at": [24.5, 2.0]})", "Giraffe", true},
+        // The chain's hook, dropped behind a toy, drags it off the ledge into the chute: the
+        // elephant first, then the giraffe from behind its right side.
+        Play{13, R"({"play_at": [23.25, 1.75]})", "Elephant", true},
+        Play{13, R"({"play_at": [23.25, 1.75]}, {"seconds": 3}, {"play_at": [25.25, 2.25]})",
+             "Giraffe", true},
         // Far from the ledge's edge the hook only lands on the giraffe's back.
         Play{13, R"({"play_at": [25.5, 3.0]})", "Giraffe", false},
         // The bowl pressed on a toy's far side tips it off the ledge.
         Play{14, R"({"play_at": [27.5, 1.5]})", "Penguin", true},
         Play{14, R"({"play_at": [27.5, -2.0]})", "Chick", true},
         Play{14, R"({"play_at": [26.5, -4.0]})", "Pig", true},
-        // On the stands, within the shallow drop.
-        Play{15, R"({"play_at": [26.5, 0.0]})", "Plane", true},
+        // On the stands, within the shallow drop: the plane by its body, behind the wings.
+        Play{15, R"({"play_at": [27.5, 2.55]})", "Plane", true},
         Play{15, R"({"play_at": [35.0, 1.0]})", "Bear", true},
         // The UFO is out of reach while the deck is down, and taken when it has risen.
         Play{15, R"({"play_at": [32.5, 7.0]})", "UFO", false},
