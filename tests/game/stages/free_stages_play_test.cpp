@@ -1,4 +1,4 @@
-// Real plays on free stages 0, 1, 5 and 13-18: the game scene with its stage, the claw aimed by the
+// Real plays on free stages 0-3, 5 and 13-18: the game scene with its stage, the claw aimed by the
 // scenario runner's play_at step, and the prize got through the chute afterwards.
 #include <gtest/gtest.h>
 
@@ -48,6 +48,18 @@ TEST_P(FreeStagePlay, ThePrizeIsGotThroughTheChute) {
 INSTANTIATE_TEST_SUITE_P(
     Stages, FreeStagePlay,
     ::testing::Values(
+        // The pusher pressed on a toy's far side tips it off the sloping shelves into the chute;
+        // pressed on its chute side, the cat is pushed back up the shelf.
+        Play{2, R"({"play_at": [23.0, 1.0]})", "Cat", true},
+        Play{2, R"({"play_at": [26.5, -0.75]})", "Pig", true},
+        Play{2, R"({"play_at": [28.5, -3.0]})", "Snake", true},
+        Play{2, R"({"play_at": [23.0, -0.5]})", "Cat", false},
+        // The single finger sweeps a toy off the side shelf, and lifts the floor elephant when
+        // it closes under its head; closed beside the elephant it lifts nothing.
+        Play{3, R"({"play_at": [26.0, -3.5]})", "Pig", true},
+        Play{3, R"({"play_at": [28.5, 0.5]})", "ShelfElephant", true},
+        Play{3, R"({"play_at": [31.5, 1.0]})", "FloorElephant", true},
+        Play{3, R"({"play_at": [33.0, 1.0]})", "FloorElephant", false},
         // The chain's hook drags the toys off the ledge into the chute.
         Play{13, R"({"play_at": [22.5, 0.0]})", "Elephant", true},
         Play{13, R"({"play_at": [24.5, 2.0]})", "Giraffe", true},
