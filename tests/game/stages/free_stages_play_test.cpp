@@ -77,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         Play{15, R"({"seconds": 2}, {"play_at": [33.0, 7.5]})", "UFO", true},
         // Each sea toy where the turntable brings it as the claw comes down.
         Play{16, R"({"play_at": [32.0, 8.0]})", "Octopus", true},
-        Play{16, R"({"play_at": [29.0, 3.5]})", "Turtle", true},
-        Play{16, R"({"play_at": [35.0, 3.0]})", "Shark", true},
+        Play{16, R"({"play_at": [30.5, 2.25]})", "Turtle", true},
+        Play{16, R"({"play_at": [34.0, 2.75]})", "Shark", true},
         // The claw goes down through the poles beside the dinosaurs.
         Play{17, R"({"play_at": [27.0, 2.0]})", "Tyrannosaurus", true},
         Play{17, R"({"play_at": [30.5, 9.5]})", "Stegosaurus", true},
