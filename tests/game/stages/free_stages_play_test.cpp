@@ -1,4 +1,4 @@
-// Real plays on free stages 0, 1, 5 and 13-18: the game scene with its stage, the claw aimed by the
+// Real plays on free stages 0-3, 5 and 13-18: the game scene with its stage, the claw aimed by the
 // scenario runner's play_at step, and the prize got through the chute afterwards.
 #include <gtest/gtest.h>
 
@@ -48,6 +48,18 @@ TEST_P(FreeStagePlay, ThePrizeIsGotThroughTheChute) {
 INSTANTIATE_TEST_SUITE_P(
     Stages, FreeStagePlay,
     ::testing::Values(
+        // The pusher pressed on a toy's far side tips it off the sloping shelves into the chute;
+        // pressed on its chute side, the cat is pushed back up the shelf.
+        Play{2, R"({"play_at": [23.0, 1.0]})", "Cat", true},
+        Play{2, R"({"play_at": [26.5, -0.75]})", "Pig", true},
+        Play{2, R"({"play_at": [28.5, -3.0]})", "Snake", true},
+        Play{2, R"({"play_at": [23.0, -0.5]})", "Cat", false},
+        // The single finger sweeps a toy off the side shelf, and lifts the floor elephant when
+        // it closes under its head; closed beside the elephant it lifts nothing.
+        Play{3, R"({"play_at": [26.0, -3.5]})", "Pig", true},
+        Play{3, R"({"play_at": [28.5, 0.5]})", "ShelfElephant", true},
+        Play{3, R"({"play_at": [31.5, 1.0]})", "FloorElephant", true},
+        Play{3, R"({"play_at": [33.0, 1.0]})", "FloorElephant", false},
         // The chain's hook, dropped behind a toy, drags it off the ledge into the chute: the
         // elephant first, then the giraffe from behind its right side.
         Play{13, R"({"play_at": [23.25, 1.75]})", "Elephant", true},
@@ -67,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         Play{15, R"({"seconds": 2}, {"play_at": [33.0, 7.5]})", "UFO", true},
         // Each sea toy where the turntable brings it as the claw comes down.
         Play{16, R"({"play_at": [32.0, 8.0]})", "Octopus", true},
-        Play{16, R"({"play_at": [29.0, 3.5]})", "Turtle", true},
-        Play{16, R"({"play_at": [35.0, 3.0]})", "Shark", true},
+        Play{16, R"({"play_at": [30.5, 2.25]})", "Turtle", true},
+        Play{16, R"({"play_at": [34.0, 2.75]})", "Shark", true},
         // The claw goes down through the poles beside the dinosaurs.
         Play{17, R"({"play_at": [27.0, 2.0]})", "Tyrannosaurus", true},
         Play{17, R"({"play_at": [30.5, 9.5]})", "Stegosaurus", true},
