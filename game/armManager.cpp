@@ -1,5 +1,6 @@
 #include "game/armManager.h"
 
+#include <algorithm>
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
 
@@ -187,11 +188,15 @@ bool armManager::allHandsIn(int handStatus) const {
     return true;
 }
 
-void armManager::OnCollisionArmBody_or_Hand() {
-    if (status != ARM_STATUS::DOWN) return;
+void armManager::landDrop() {
     FreezeArmBody_all_freeze();
     status = ARM_STATUS::DOWN_CLOSE;
     armClose();
+}
+
+void armManager::OnCollisionArmBody_or_Hand() {
+    if (status != ARM_STATUS::DOWN) return;
+    landDrop();
 }
 
 void armManager::OnHomeSencer() {
@@ -206,12 +211,20 @@ bool armManager::inHomeCorner(const glm::vec3& localPos) const {
     return localPos.x <= homePos.x && localPos.z <= homePos.z;
 }
 
-// The body is set on home at its height, the hands in their places under it: a hand that a
-// blocked body dragged away on its frozen axes comes back with it.
+// A hand that a blocked body left behind on its frozen axes comes back to its place under it;
+// with onlyHands, only the hands that close (a pusher or a scoop presses on through by design).
+void armManager::putHandsBack(bool onlyHands) {
+    for (std::size_t i = 0; i < armOrgObj.size() && i < handRestPos_.size(); ++i) {
+        if (!armOrgObj[i]) continue;
+        if (onlyHands && std::find(armObj.begin(), armObj.end(), armOrgObj[i]) == armObj.end())
+            continue;
+        armOrgObj[i]->setLocalPosition(handRestPos_[i]);
+    }
+}
+
 void armManager::putOnHome(float height) {
     armBody->setLocalPosition(glm::vec3(homePos.x, height, homePos.z));
-    for (std::size_t i = 0; i < armOrgObj.size() && i < handRestPos_.size(); ++i)
-        if (armOrgObj[i]) armOrgObj[i]->setLocalPosition(handRestPos_[i]);
+    putHandsBack();
 }
 
 void armManager::arriveHome() {
@@ -224,21 +237,22 @@ void armManager::arriveHome() {
 
 // A way home that something blocks would otherwise push for ever. Once the hands have let go
 // (at the home sensor or after RETURN_HOME_LIMIT), a claw that has come no nearer home for
-// kReturnStallSeconds is set on home so the play still ends.
+// kStallSeconds is set on home so the play still ends.
 bool armManager::returnStalled(float distance) {
     const double t = now();
-    if (!returnWatched_) {
-        returnWatched_ = true;
-        returnClosest_ = distance;
-        returnProgressAt_ = t;
-    }
-    if (distance < returnClosest_ - kReturnProgress) {
-        returnClosest_ = distance;
-        returnProgressAt_ = t;
-    }
+    returnProgress_.sinceProgress(distance, t);
     // The stall is timed from the hands' letting go at the earliest.
-    if (startTime_to_home >= 0) returnProgressAt_ = t;
-    return t - returnProgressAt_ > kReturnStallSeconds;
+    if (startTime_to_home >= 0) returnProgress_.at = t;
+    return t - returnProgress_.at > kStallSeconds;
+}
+
+double armManager::Progress::sinceProgress(float left, double t) {
+    if (!watched || left < least - kMoveProgress) {
+        watched = true;
+        least = left;
+        at = t;
+    }
+    return t - at;
 }
 
 void armManager::onUpdate() {
@@ -254,11 +268,15 @@ void armManager::onUpdate() {
         if (ArmPipeManager* pipe = pipePar->getComponent<ArmPipeManager>()) pipe->SetPosition();
 
     if (status == ARM_STATUS::DOWN) {
-        if (armBody->localPosition().y < armDownLimit || now() - startTime_to_close > CLOSE_LIMIT) {
-            FreezeArmBody_all_freeze();
-            status = ARM_STATUS::DOWN_CLOSE;
-            armClose();
+        const float y = armBody->localPosition().y;
+        if (y < armDownLimit || now() - startTime_to_close > CLOSE_LIMIT) {
+            landDrop();
         } else {
+            // Held up by something that is not a prize, it goes on pushing down until the
+            // close time; the hands take the pushing speed on their frozen height, so they are
+            // kept under it instead of sinking through whatever holds it.
+            if (dropProgress_.sinceProgress(y - armDownLimit, now()) > kHeldSeconds)
+                putHandsBack(true);
             ArmDown();
         }
     }
@@ -269,7 +287,18 @@ void armManager::onUpdate() {
         }
     }
     if (status == ARM_STATUS::UP) {
-        if (armBody->localPosition().y >= yLimit) {
+        const glm::vec3 pos = armBody->localPosition();
+        bool risen = pos.y >= yLimit;
+        const double held = risen ? 0 : riseProgress_.sinceProgress(yLimit - pos.y, now());
+        if (held > kStallSeconds) {
+            // Held under something: set on its travel height, so the play goes on home.
+            armBody->setLocalPosition(glm::vec3(pos.x, yLimit, pos.z));
+            putHandsBack();
+            risen = true;
+        } else if (held > kHeldSeconds) {
+            putHandsBack(true);
+        }
+        if (risen) {
             FreezeArmBody_Move();
             SetFreeze_nomal();
             status = ARM_STATUS::RETURN_HOME;
@@ -312,7 +341,9 @@ void armManager::onUpdate() {
             }
         }
     }
-    if (status != ARM_STATUS::RETURN_HOME) returnWatched_ = false;
+    if (status != ARM_STATUS::DOWN) dropProgress_.watched = false;
+    if (status != ARM_STATUS::UP) riseProgress_.watched = false;
+    if (status != ARM_STATUS::RETURN_HOME) returnProgress_.watched = false;
     if (status == ARM_STATUS::RETURN_HOME_OPEN) {
         if (allHandsIn(int(armHandManager::HAND_STATUS::HOME))) {
             status = ARM_STATUS::HOME_POSION;

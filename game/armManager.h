@@ -98,17 +98,31 @@ class armManager : public engine::Component {
     void FreezeArmBody_UpDown();
     void MoveToStartPoint();
     bool inHomeCorner(const glm::vec3& localPos) const;
+    void putHandsBack(bool onlyHands = false);
     void putOnHome(float height);
     void arriveHome();
+    void landDrop();
     bool returnStalled(float distance);
 
-    // How far a stalled return must come towards home to count as moving, and how long it may
-    // go without that once the hands have let go.
-    static constexpr float kReturnProgress = 0.05f;
-    static constexpr double kReturnStallSeconds = 3.0;
-    bool returnWatched_ = false;
-    float returnClosest_ = 0.0f;
-    double returnProgressAt_ = 0;
+    // How long a move of the claw has gone without coming nearer its end by kMoveProgress.
+    struct Progress {
+        bool watched = false;
+        float least = 0.0f;
+        double at = 0;
+        // Notes the distance left at time t; the seconds since it last shrank.
+        double sinceProgress(float left, double t);
+    };
+    static constexpr float kMoveProgress = 0.05f;
+    // A drop or a rise without progress for this long is held by something. The hands take the
+    // driven speed on their frozen height whatever holds the body, so from then on they are
+    // kept in their places under it.
+    static constexpr double kHeldSeconds = 0.15;
+    // A rise, or a return once the hands have let go, without progress for this long is set
+    // where it was going, so the play still ends.
+    static constexpr double kStallSeconds = 3.0;
+    Progress dropProgress_;
+    Progress riseProgress_;
+    Progress returnProgress_;
     // Local positions of the entries of armOrgObj on the first frame: a hand's hinge sits at its
     // origin, so this is where it belongs on the body.
     std::vector<glm::vec3> handRestPos_;

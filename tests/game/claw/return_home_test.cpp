@@ -195,5 +195,36 @@ TEST(BlockedWayHome, PutsTheClawHomeSoonAfterTheHandsLetGo) {
     h.expectReadyForTheNextPlay();
 }
 
+TEST(BlockedRise, SetsTheClawOnItsTravelHeightAndThePlayEndsAtHome) {
+    HomeRig h(Type::NORMAL);
+    h.rig.arm->OnLeftButtonDown();
+    h.frames(60);
+    h.rig.arm->OnLeftButtonUp();
+    h.frame();
+    h.rig.arm->OnBackButtonDown();
+    h.frames(60);
+    h.rig.arm->OnBackButtonUp();
+    ASSERT_TRUE(h.rig.runUntil([&] { return h.rig.arm->status == Status::DOWN_CLOSE; }, 20));
+    // Something comes over the claw while it closes, between it and its travel height.
+    const glm::vec3 low = h.rig.body()->position();
+    h.rig.box("lid", low + glm::vec3(0, 3, 0), {8, 0.5f, 8});
+    ASSERT_TRUE(h.rig.runUntil([&] { return h.rig.arm->status == Status::UP; }, 10));
+    // It rises against the lid; the play still ends, at home and at the travel height.
+    ASSERT_TRUE(h.untilHome(20.0))
+        << "still " << int(h.rig.arm->status) << " at y " << h.rig.body()->localPosition().y;
+    const glm::vec3 at = h.rig.body()->localPosition();
+    EXPECT_NEAR(at.x, h.rig.arm->homePos.x, kTickTravel);
+    EXPECT_NEAR(at.z, h.rig.arm->homePos.z, kTickTravel);
+    EXPECT_NEAR(at.y, h.rig.arm->yLimit, 0.2f);
+    // The hands came along with the body, under it.
+    for (auto* hand : h.rig.hands()) {
+        const glm::vec3 d = hand->object().position() - h.rig.body()->position();
+        EXPECT_LT(glm::length(glm::vec2(d.x, d.z)), 2.0f);
+        EXPECT_LT(d.y, 0.0f);
+        EXPECT_GT(d.y, -2.0f);
+    }
+    h.expectReadyForTheNextPlay();
+}
+
 }  // namespace
 }  // namespace clawtest
