@@ -1,6 +1,7 @@
 #include "game/armManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
 
@@ -211,14 +212,25 @@ bool armManager::inHomeCorner(const glm::vec3& localPos) const {
     return localPos.x <= homePos.x && localPos.z <= homePos.z;
 }
 
-// A hand that a blocked body left behind on its frozen axes comes back to its place under it;
-// with onlyHands, only the hands that close (a pusher or a scoop presses on through by design).
-void armManager::putHandsBack(bool onlyHands) {
+// A hand that a blocked body left behind on its frozen axes comes back to its place under it.
+void armManager::putHandsBack() {
+    for (std::size_t i = 0; i < armOrgObj.size() && i < handRestPos_.size(); ++i)
+        if (armOrgObj[i]) armOrgObj[i]->setLocalPosition(handRestPos_[i]);
+}
+
+// The hands' height follows the speed the body is driven at, not the way it really goes: a body
+// held up by something leaves them sinking on through whatever holds it. Their height under
+// the body is kept; sideways they stay free. Only the hands that close: a pusher or a scoop
+// presses on through by design. (Rising, hands that run ahead of a body weighed down by a heavy
+// prize are how it slips out of them, so the rise leaves them be.)
+void armManager::keepHandsUnder() {
     for (std::size_t i = 0; i < armOrgObj.size() && i < handRestPos_.size(); ++i) {
-        if (!armOrgObj[i]) continue;
-        if (onlyHands && std::find(armObj.begin(), armObj.end(), armOrgObj[i]) == armObj.end())
-            continue;
-        armOrgObj[i]->setLocalPosition(handRestPos_[i]);
+        const engine::Ref<engine::SceneObject>& o = armOrgObj[i];
+        if (!o || std::find(armObj.begin(), armObj.end(), o) == armObj.end()) continue;
+        glm::vec3 at = o->localPosition();
+        if (std::abs(at.y - handRestPos_[i].y) <= kHandSlip) continue;
+        at.y = handRestPos_[i].y;
+        o->setLocalPosition(at);
     }
 }
 
@@ -272,11 +284,9 @@ void armManager::onUpdate() {
         if (y < armDownLimit || now() - startTime_to_close > CLOSE_LIMIT) {
             landDrop();
         } else {
-            // Held up by something that is not a prize, it goes on pushing down until the
-            // close time; the hands take the pushing speed on their frozen height, so they are
-            // kept under it instead of sinking through whatever holds it.
-            if (dropProgress_.sinceProgress(y - armDownLimit, now()) > kHeldSeconds)
-                putHandsBack(true);
+            // Pushed on down every frame, also when something that is not a prize holds it up
+            // until the close time; its hands kept under it.
+            keepHandsUnder();
             ArmDown();
         }
     }
@@ -289,14 +299,11 @@ void armManager::onUpdate() {
     if (status == ARM_STATUS::UP) {
         const glm::vec3 pos = armBody->localPosition();
         bool risen = pos.y >= yLimit;
-        const double held = risen ? 0 : riseProgress_.sinceProgress(yLimit - pos.y, now());
-        if (held > kStallSeconds) {
+        if (!risen && riseProgress_.sinceProgress(yLimit - pos.y, now()) > kStallSeconds) {
             // Held under something: set on its travel height, so the play goes on home.
             armBody->setLocalPosition(glm::vec3(pos.x, yLimit, pos.z));
             putHandsBack();
             risen = true;
-        } else if (held > kHeldSeconds) {
-            putHandsBack(true);
         }
         if (risen) {
             FreezeArmBody_Move();
@@ -341,7 +348,6 @@ void armManager::onUpdate() {
             }
         }
     }
-    if (status != ARM_STATUS::DOWN) dropProgress_.watched = false;
     if (status != ARM_STATUS::UP) riseProgress_.watched = false;
     if (status != ARM_STATUS::RETURN_HOME) returnProgress_.watched = false;
     if (status == ARM_STATUS::RETURN_HOME_OPEN) {

@@ -98,7 +98,8 @@ class armManager : public engine::Component {
     void FreezeArmBody_UpDown();
     void MoveToStartPoint();
     bool inHomeCorner(const glm::vec3& localPos) const;
-    void putHandsBack(bool onlyHands = false);
+    void putHandsBack();
+    void keepHandsUnder();
     void putOnHome(float height);
     void arriveHome();
     void landDrop();
@@ -113,14 +114,11 @@ class armManager : public engine::Component {
         double sinceProgress(float left, double t);
     };
     static constexpr float kMoveProgress = 0.05f;
-    // A drop or a rise without progress for this long is held by something. The hands take the
-    // driven speed on their frozen height whatever holds the body, so from then on they are
-    // kept in their places under it.
-    static constexpr double kHeldSeconds = 0.15;
+    // How far a hand's height under the body may stray before it is put back.
+    static constexpr float kHandSlip = 0.05f;
     // A rise, or a return once the hands have let go, without progress for this long is set
     // where it was going, so the play still ends.
     static constexpr double kStallSeconds = 3.0;
-    Progress dropProgress_;
     Progress riseProgress_;
     Progress returnProgress_;
     // Local positions of the entries of armOrgObj on the first frame: a hand's hinge sits at its

@@ -1,5 +1,5 @@
 // A claw that comes down on a device's wall at the end of its travel: whatever holds it up, the
-// play ends at home, and the hands stay under the body instead of sinking through what is below.
+// play ends at home, and the hands stay under the body instead of sinking through what holds it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,8 +35,8 @@ struct WallCase {
 // Where the claw comes down across the limit it does not run to.
 constexpr float kAcrossX = 33.5f;
 constexpr float kAcrossZ = 5.0f;
-// How far a hand may move up or down against the body over a play: its hinge flexes a little,
-// a hand left behind by a body that is held goes on by the drop's whole travel.
+// How far a hand may move up or down against the body while it drops and closes: its hinge
+// flexes a little, a hand left going on by a body that is held sinks by the drop's whole travel.
 constexpr float kHandSlack = 1.0f;
 
 // The wall's world position with the device at the origin.
@@ -49,8 +49,9 @@ glm::vec3 wallOffset(const WallCase& c) {
     return wall ? wall->position() : glm::vec3(0.0f);
 }
 
-// Watches the claw over the play: the body's lowest height and each hand's greatest move up or
-// down against the body.
+// Watches the claw over the play: the body's lowest height, and each hand's greatest move up or
+// down against the body while it drops and closes. (Rising, a hand may run ahead of a body that
+// is weighed down: that is how a heavy prize slips out.)
 class ClawWatch : public engine::Component {
   public:
     armManager* arm = nullptr;
@@ -60,6 +61,9 @@ class ClawWatch : public engine::Component {
     void onUpdate() override {
         const glm::vec3 body = arm->armBody->localPosition();
         lowest = std::min(lowest, body.y);
+        if (arm->status != armManager::ARM_STATUS::DOWN &&
+            arm->status != armManager::ARM_STATUS::DOWN_CLOSE)
+            return;
         for (std::size_t i = 0; i < arm->armObj.size(); ++i) {
             const float drop = arm->armBody->position().y - arm->armObj[i]->position().y;
             if (rest_.size() <= i) rest_.push_back(drop);
