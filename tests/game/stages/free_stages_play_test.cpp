@@ -81,13 +81,13 @@ INSTANTIATE_TEST_SUITE_P(
         Play{16, R"({"play_at": [32.0, 8.0]})", "Octopus", true},
         Play{16, R"({"play_at": [30.5, 2.25]})", "Turtle", true},
         Play{16, R"({"play_at": [34.0, 2.75]})", "Shark", true},
-        // The claw goes down through the poles beside the dinosaurs.
-        Play{17, R"({"play_at": [27.0, 2.0]})", "Tyrannosaurus", true},
-        Play{17, R"({"play_at": [30.5, 9.5]})", "Stegosaurus", true},
+        // The claw goes down between the poles onto the dinosaurs.
+        Play{17, R"({"play_at": [29.0, 1.5]})", "Tyrannosaurus", true},
+        Play{17, R"({"play_at": [30.5, 7.5]})", "Stegosaurus", true},
         // The box carried to the chute lets the velociraptor out, which falls on in.
-        Play{17, R"({"play_at": [34.5, 7.5]})", "DinoBox/Free", true},
+        Play{17, R"({"play_at": [35.0, 1.0]})", "DinoBox/Free", true},
         // The box from its far side.
-        Play{17, R"({"play_at": [35.0, 8.0]})", "DinoBox/Free", true}),
+        Play{17, R"({"play_at": [36.5, 0.75]})", "DinoBox/Free", true}),
     [](const ::testing::TestParamInfo<Play>& info) {
         return "free" + std::to_string(info.param.stage) + "_" + std::to_string(info.index);
     });
@@ -112,6 +112,41 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Play>& info) {
         return "free" + std::to_string(info.param.stage) + "_" + std::to_string(info.index);
     });
+
+// A prize that is won from only one exact aim is luck, not a layout: around its aim, every aim
+// half a unit off along either axis wins it too.
+struct Patch {
+    int stage;
+    float x, z;         // the aim at the patch's centre (itself a row of the plays above)
+    std::string prize;  // the stage root's child that should be in the chute
+};
+
+class FreeStagePatch : public ::testing::TestWithParam<Patch> {};
+
+TEST_P(FreeStagePatch, EveryAimAroundTheCentreGetsThePrize) {
+    const Patch& patch = GetParam();
+    const float offsets[4][2] = {{-0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, -0.5f}, {0.0f, 0.5f}};
+    for (const auto& d : offsets) {
+        const float x = patch.x + d[0];
+        const float z = patch.z + d[1];
+        StageRun s;
+        ASSERT_NO_FATAL_FAILURE(s.start(patch.stage, patch.prize));
+        ASSERT_NO_FATAL_FAILURE(s.steps(R"([{"seconds": 1.5}, {"play_at": [)" + std::to_string(x) +
+                                        ", " + std::to_string(z) + R"(]}, {"seconds": 3}])"));
+        EXPECT_TRUE(s.got()) << "free " << patch.stage << ": " << patch.prize << " aimed at " << x
+                             << ", " << z << " ends at " << s.where();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, FreeStagePatch,
+                         ::testing::Values(Patch{17, 29.0f, 1.5f, "Tyrannosaurus"},
+                                           Patch{17, 30.5f, 7.5f, "Stegosaurus"},
+                                           Patch{17, 36.5f, 0.75f, "DinoBox/Free"}),
+                         [](const ::testing::TestParamInfo<Patch>& info) {
+                             std::string name = info.param.prize;
+                             name.erase(0, name.find('/') + 1);
+                             return "free" + std::to_string(info.param.stage) + "_" + name;
+                         });
 
 // The balls of a pit shift a prize differently with every play (and with every build's
 // rounding), so no single aim is kept: the player aims at where the prize lies now, as they
