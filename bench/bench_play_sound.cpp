@@ -87,12 +87,14 @@ int main(int argc, char** argv) {
     e.loadSceneNow("GameScene");
     engine::ScenarioRunner run(e);
     game::addClawScenarioSteps(run);
-    // The aimed play the end-to-end tests use, then the presentation let finish.
+    // The aimed play the end-to-end tests use (tests/e2e/scripts/aimed_play_free0.json), then
+    // the presentation let finish. A play that wins nothing would measure a quieter mix without
+    // its fanfare, so the run fails unless the prize is presented.
     const nlohmann::json script = {
         {"steps",
          {{{"seconds", 1.5}},
-          {{"play_at", {25.0, 4.0}}},
-          {{"seconds", 8}},
+          {{"play_at", {24.5, 5.5}}},
+          {{"until", {{"get", "GameManager.getViewOn"}, {"equals", true}}}, {"timeout", 15}},
           {{"until", {{"get", "GameManager.getViewOn"}, {"equals", false}}}, {"timeout", 15}},
           {{"seconds", 2}}}}};
     std::string message;
