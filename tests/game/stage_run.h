@@ -37,6 +37,10 @@ struct StageRun {
         options.config.headless = true;
         options.config.lang = "en";
         options.config.assetsDir = CLAW_SOURCE_DIR "/assets";
+        // Game time drives the clock, as in every scripted run: with the wall clock, how fast
+        // the machine ran decided what the time-paced services did between plays, and with it
+        // where the ball pit's prizes went.
+        options.config.clockStart = engine::DateTime::fromCivil(2026, 6, 1, 12, 0, 0);
         e = std::make_unique<engine::Engine>(options.config);
         engine::installModules(*e, options, game::makeGameSetup());
         if (!e->module<engine::PhysicsModule>())
