@@ -39,6 +39,10 @@ TEST_P(StagePlay, ThePrizeIsGotThroughTheChute) {
     options.config.headless = true;
     options.config.lang = "en";
     options.config.assetsDir = CLAW_SOURCE_DIR "/assets";
+    // Game time drives the clock, as in a player's game: the cannon's shot interval is timed on
+    // it, and with the wall clock, which hardly moves in a fast headless run, the cannon fired
+    // otherwise than for a player (the old free 9 aim won only that way).
+    options.config.clockStart = engine::DateTime::fromCivil(2026, 6, 1, 12, 0, 0);
     engine::Engine e(options.config);
     engine::installModules(e, options, game::makeGameSetup());
     if (!e.module<engine::PhysicsModule>()) e.addModule(std::make_unique<engine::PhysicsModule>());
@@ -82,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Beside the elevator, which goes on with its cycle.
         Play{8, R"({"play_at": [28.5, 1.5]})", "Shark", true},
         // The button first: the cannon fires; then the prize.
-        Play{9, R"({"play_at": [38.5, 5.5]}, {"seconds": 2}, {"play_at": [28.5, 1.5]})",
+        Play{9, R"({"play_at": [38.5, 5.5]}, {"seconds": 2}, {"play_at": [27.5, 1.0]})",
              "Tyrannosaurus", true},
         // The chick beside it, without the cannon.
         Play{9, R"({"play_at": [31.5, 4.0]})", "Chick", true},
