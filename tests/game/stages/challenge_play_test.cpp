@@ -69,8 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
         Play{7, R"({"play_at": [33.5, 6.5]})", "MetalStegosaurus", false},
         Play{7, R"({"play_at": [26.5, 6.0]}, {"seconds": 3}, {"play_at": [33.5, 6.5]})",
              "MetalStegosaurus", true},
-        // Off the elevator's deck while it waits at the top.
-        Play{8, R"({"play_at": [32.0, 5.0]})", "WarpGroup/MetalTriceratops", true},
+        // Lying on its side on the elevator's deck it slips out of the fingers; knocked off the
+        // deck's front edge it is got from the floor.
+        Play{8, R"({"play_at": [32.0, 5.0]})", "WarpGroup/MetalTriceratops", false},
+        Play{8, R"({"play_at": [32.5, 6.0]}, {"seconds": 3}, {"play_at": [32.75, 0.5]})",
+             "WarpGroup/MetalTriceratops", true},
         // The poles keep the pushed prize on the ledge until they are pushed down.
         Play{9, R"({"play_at": [22.0, 1.5]})", "MetalVelociraptor", false},
         Play{9, R"({"play_at": [22.3, -1.5]}, {"play_at": [22.0, 1.5]})", "MetalVelociraptor",
@@ -78,8 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
         Play{10, R"({"play_at": [28.5, 2.5]})", "MetalBear", true},
         Play{10, R"({"play_at": [31.0, 7.0]})", "MetalPig", true},
         Play{10, R"({"play_at": [32.5, 3.0]})", "MetalCat", true},
-        Play{11, R"({"play_at": [29.5, 3.0]})", "MetalPenguin", true},
-        Play{11, R"({"play_at": [34.5, 7.5]})", "MetalRabbit", true},
+        // Both lie on their sides far from the chute, where only a narrow grip holds: the
+        // penguin by its base, the rabbit just behind its middle.
+        Play{11, R"({"play_at": [35.0, 8.125]})", "MetalPenguin", true},
+        Play{11, R"({"play_at": [36.75, 5.5]})", "MetalRabbit", true},
         // The finale: each chrome dinosaur through its own gadget.
         Play{12, R"({"play_at": [29.5, -3.0]})", "MetalTriceratops", true},
         Play{12, R"({"play_at": [33.5, 2.0]})", "MetalVelociraptor", true},
