@@ -81,10 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
         Play{10, R"({"play_at": [28.5, 2.5]})", "MetalBear", true},
         Play{10, R"({"play_at": [31.0, 7.0]})", "MetalPig", true},
         Play{10, R"({"play_at": [32.5, 3.0]})", "MetalCat", true},
-        // Both lie on their sides far from the chute, where only a narrow grip holds: the
-        // penguin by its base, the rabbit just behind its middle.
-        Play{11, R"({"play_at": [35.0, 8.125]})", "MetalPenguin", true},
-        Play{11, R"({"play_at": [36.75, 5.5]})", "MetalRabbit", true},
+        // Both lie flat, heads to the back wall: the grip is on the body, not the head.
+        Play{11, R"({"play_at": [37.75, 8.5]})", "MetalPenguin", true},
+        Play{11, R"({"play_at": [32.5, 5.25]})", "MetalRabbit", true},
         // The finale: each chrome dinosaur through its own gadget.
         Play{12, R"({"play_at": [29.5, -3.0]})", "MetalTriceratops", true},
         Play{12, R"({"play_at": [33.5, 2.0]})", "MetalVelociraptor", true},
