@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Lying on its side on the elevator's deck it slips out of the fingers; knocked off the
         // deck's front edge it is got from the floor.
         Play{8, R"({"play_at": [32.0, 5.0]})", "WarpGroup/MetalTriceratops", false},
-        Play{8, R"({"play_at": [32.5, 6.0]}, {"seconds": 3}, {"play_at": [32.75, 0.5]})",
+        Play{8, R"({"play_at": [32.75, 6.25]}, {"seconds": 3}, {"play_at": [32.75, 0.5]})",
              "WarpGroup/MetalTriceratops", true},
         // The poles keep the pushed prize on the ledge until they are pushed down.
         Play{9, R"({"play_at": [22.0, 1.5]})", "MetalVelociraptor", false},
