@@ -57,14 +57,22 @@ INSTANTIATE_TEST_SUITE_P(
         // Carried round by the turntable to where the claw comes down.
         Play{2, R"({"play_at": [33.0, 1.0]})", "MetalCat", true},
         Play{2, R"({"play_at": [32.0, 7.0]})", "MetalRabbit", true},
-        Play{3, R"({"play_at": [33.0, 4.0]})", "MetalSnake", true},
+        // The slanted snake far back: a drop on its middle only shoves it; the blades close
+        // across its body from in front.
+        Play{3, R"({"play_at": [34.0, 7.5]})", "MetalSnake", false},
+        Play{3, R"({"play_at": [32.75, 6.5]})", "MetalSnake", true},
+        Play{3, R"({"play_at": [32.75, 6.75]})", "MetalSnake", true},
+        Play{3, R"({"play_at": [33.0, 6.5]})", "MetalSnake", true},
         // The chain's hook, dropped just behind the elephant's middle, drags it off the ledge.
         Play{4, R"({"play_at": [23.5, 2.0]})", "MetalElephant", true},
         Play{4, R"({"play_at": [24.5, 1.75]})", "MetalElephant", true},
         // Dug out of the ball pit.
         Play{5, R"({"play_at": [30.0, 3.5]})", "MetalOctopus", true},
-        // The box carried from the back to the chute sets the dinosaur free over it.
-        Play{6, R"({"play_at": [34.0, 7.5]})", "DinoBox/Free", true},
+        // The box carried from the back wall to the chute sets the dinosaur free over it: caught
+        // by its back edge, not its middle.
+        Play{6, R"({"play_at": [27.5, 9.0]})", "DinoBox/Free", false},
+        Play{6, R"({"play_at": [27.25, 9.75]})", "DinoBox/Free", true},
+        Play{6, R"({"play_at": [27.5, 10.0]})", "DinoBox/Free", true},
         // The lid holds the claw out until the button across the floor is hit.
         Play{7, R"({"play_at": [33.5, 6.5]})", "MetalStegosaurus", false},
         Play{7, R"({"play_at": [26.5, 6.0]}, {"seconds": 3}, {"play_at": [33.5, 6.5]})",
