@@ -66,8 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The chain's hook, dropped just behind the elephant's middle, drags it off the ledge.
         Play{4, R"({"play_at": [23.5, 2.0]})", "MetalElephant", true},
         Play{4, R"({"play_at": [24.5, 1.75]})", "MetalElephant", true},
-        // Dug out of the ball pit.
-        Play{5, R"({"play_at": [30.0, 3.5]})", "MetalOctopus", true},
+        // Dug out of the ball pit, fallen on its side: the claw closes over its legs.
+        Play{5, R"({"play_at": [32.5, 4.75]})", "MetalOctopus", true},
+        Play{5, R"({"play_at": [32.25, 4.5]})", "MetalOctopus", true},
+        Play{5, R"({"play_at": [32.75, 5.0]})", "MetalOctopus", true},
         // The box carried from the back wall to the chute sets the dinosaur free over it: caught
         // by its back edge, not its middle.
         Play{6, R"({"play_at": [27.5, 9.0]})", "DinoBox/Free", false},
