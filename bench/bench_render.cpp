@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/app/app.h"
@@ -102,13 +104,15 @@ int main(int argc, char** argv) {
     game::registerGameTypes();
     // --collection FRAMES: the room alone, for as many frames as a profile needs.
     if (argc == 3 && std::strcmp(argv[1], "--collection") == 0) {
-        char* end = nullptr;
-        const long frames = std::strtol(argv[2], &end, 10);
-        if (argv[2][0] < '0' || argv[2][0] > '9' || *end != '\0' || frames < 1 || frames > 100000) {
+        const char* text = argv[2];
+        const char* end = text + std::strlen(text);
+        int frames = 0;
+        const auto [stop, error] = std::from_chars(text, end, frames);
+        if (error != std::errc() || stop != end || frames < 1 || frames > 100000) {
             std::fprintf(stderr, "bench_render: --collection expects a frame count, 1 to 100000\n");
             return 2;
         }
-        if (int status = collectionRoom(int(frames))) return status;
+        if (int status = collectionRoom(frames)) return status;
         bench::writeFigures();
         return 0;
     }

@@ -558,15 +558,21 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);
 
+    // An item in view with its mesh, looked up once for the sort, the batching and the draw.
+    struct InView {
+        const DrawItem* it;
+        const GpuMesh* mesh;
+    };
     const LitProgram* current = nullptr;
-    auto drawOne = [&](const DrawItem& it) {
+    auto drawOne = [&](const InView& v) {
+        const DrawItem& it = *v.it;
         const LitProgram& lp = lit_[std::clamp(int(it.material), 0, kMaterials - 1)][s];
         if (!lp.id) return;  // it did not build: the log tells why
         if (current != &lp) {
             glUseProgram(lp.id);
             current = &lp;
         }
-        const GpuMesh& m = mesh(it.shape);
+        const GpuMesh& m = *v.mesh;
         glm::mat3 normalMat = glm::inverseTranspose(glm::mat3(it.model));
         glUniformMatrix4fv(lp.model, 1, GL_FALSE, glm::value_ptr(it.model));
         glUniformMatrix3fv(lp.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
@@ -578,29 +584,33 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
         triangles_ += std::size_t(m.count / 3);
     };
 
-    auto distance = [&](const DrawItem* it) {
-        glm::vec3 c = glm::vec3(it->model[3]);
+    auto distance = [&](const InView& v) {
+        glm::vec3 c = glm::vec3(v.it->model[3]);
         return glm::dot(c - view.eye, c - view.eye);
     };
     // What lies wholly outside the view (the rest of a scrolling room) is not handed over.
-    std::vector<const DrawItem*> opaque, glass;
+    std::vector<InView> opaque, glass;
+    std::size_t triangles = 0;
     for (const DrawItem& it : items) {
         const GpuMesh& m = mesh(it.shape);
         if (outsideView(viewProj * it.model, m.lo, m.hi)) continue;
-        (it.material == Material::glass ? glass : opaque).push_back(&it);
+        if (it.material == Material::glass) {
+            glass.push_back({&it, &m});
+        } else {
+            opaque.push_back({&it, &m});
+            triangles += std::size_t(m.count / 3);
+        }
     }
     // Near to far, so hidden surfaces fail the depth test before they are shaded.
-    std::stable_sort(opaque.begin(), opaque.end(), [&](const DrawItem* a, const DrawItem* b) {
-        return distance(a) < distance(b);
-    });
+    std::stable_sort(opaque.begin(), opaque.end(),
+                     [&](const InView& a, const InView& b) { return distance(a) < distance(b); });
     // Handed over in thirds, for the same reason as the flush above.
-    std::size_t triangles = 0, sent = 0;
-    for (const DrawItem* it : opaque) triangles += std::size_t(mesh(it->shape).count / 3);
+    std::size_t sent = 0;
     const std::size_t batches = 3;
     std::size_t nextFlush = triangles / batches;
-    for (const DrawItem* it : opaque) {
-        drawOne(*it);
-        sent += std::size_t(mesh(it->shape).count / 3);
+    for (const InView& v : opaque) {
+        drawOne(v);
+        sent += std::size_t(v.mesh->count / 3);
         if (sent >= nextFlush && nextFlush < triangles) {
             glFlush();
             nextFlush += triangles / batches;
@@ -609,17 +619,17 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
 
     if (!glass.empty()) {
         // Far to near, both faces in one pass.
-        std::stable_sort(glass.begin(), glass.end(), [&](const DrawItem* a, const DrawItem* b) {
+        std::stable_sort(glass.begin(), glass.end(), [&](const InView& a, const InView& b) {
             return distance(a) > distance(b);
         });
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         const LitProgram& glassProgram = lit_[int(Material::glass)][s];
-        for (const DrawItem* it : glass) {
+        for (const InView& v : glass) {
             // A thin pane's back face lies right behind its front face and shades the same, so
             // the front face alone, with both faces' opacity, looks alike at half the fill.
-            bool pane = isThinPane(it->shape);
+            bool pane = isThinPane(v.it->shape);
             if (pane)
                 glEnable(GL_CULL_FACE);
             else
@@ -630,7 +640,7 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
                 current = &glassProgram;
             }
             glUniform1f(glassProgram.paneFaces, pane ? 2.0f : 1.0f);
-            drawOne(*it);
+            drawOne(v);
         }
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);

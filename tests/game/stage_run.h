@@ -37,9 +37,9 @@ struct StageRun {
         options.config.headless = true;
         options.config.lang = "en";
         options.config.assetsDir = CLAW_SOURCE_DIR "/assets";
-        // Game time drives the clock, as in every scripted run: with the wall clock, how fast
-        // the machine ran decided what the time-paced services did between plays, and with it
-        // where the ball pit's prizes went.
+        // Game time drives the clock, as in a player's game and every scripted run: with the
+        // wall clock, which hardly moves in a fast headless run, how fast the machine ran decided
+        // what the clock-timed parts did (the cannon's shot interval, the ball pit's heaps).
         options.config.clockStart = engine::DateTime::fromCivil(2026, 6, 1, 12, 0, 0);
         e = std::make_unique<engine::Engine>(options.config);
         engine::installModules(*e, options, game::makeGameSetup());

@@ -53,6 +53,17 @@ struct HomeRig {
     void frames(int n) {
         for (int i = 0; i < n; ++i) frame();
     }
+    // A play aimed by holding the sideways button, then the away button, so many frames each;
+    // letting go of the away button drops the claw.
+    void aim(int sidewaysFrames, int awayFrames) {
+        rig.arm->OnLeftButtonDown();
+        frames(sidewaysFrames);
+        rig.arm->OnLeftButtonUp();
+        frame();
+        rig.arm->OnBackButtonDown();
+        frames(awayFrames);
+        rig.arm->OnBackButtonUp();
+    }
     // Frames until the play has ended; false after the given game time.
     bool untilHome(double maxSeconds) {
         for (int i = 0; i < int(maxSeconds / kGameFrame); ++i) {
@@ -117,13 +128,7 @@ TEST_P(ComingHomeAlongAnAxis, EndsThePlayAtHomeWithTheButtonsBack) {
         SCOPED_TRACE(aimName(aim));
         HomeRig h(GetParam().type);
         const glm::vec3 home = h.rig.arm->homePos;
-        h.rig.arm->OnLeftButtonDown();
-        h.frames(aim.sidewaysFrames);
-        h.rig.arm->OnLeftButtonUp();
-        h.frame();
-        h.rig.arm->OnBackButtonDown();
-        h.frames(aim.awayFrames);
-        h.rig.arm->OnBackButtonUp();
+        h.aim(aim.sidewaysFrames, aim.awayFrames);
         ASSERT_EQ(h.rig.arm->status, Status::DOWN);
         if (aim.nudge != glm::vec3(0.0f)) {
             // Close to home, where a frame's travel is about what is left.
@@ -164,13 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BlockedWayHome, PutsTheClawHomeSoonAfterTheHandsLetGo) {
     HomeRig h(Type::NORMAL);
-    h.rig.arm->OnLeftButtonDown();
-    h.frames(60);
-    h.rig.arm->OnLeftButtonUp();
-    h.frame();
-    h.rig.arm->OnBackButtonDown();
-    h.frames(60);
-    h.rig.arm->OnBackButtonUp();
+    h.aim(60, 60);
     ASSERT_TRUE(h.rig.runUntil([&] { return h.rig.arm->status == Status::RETURN_HOME; }, 20));
     // A wall between the claw and home, at its height.
     h.rig.box("wall", {27.5f, 16, 0}, {1, 6, 30});
@@ -197,13 +196,7 @@ TEST(BlockedWayHome, PutsTheClawHomeSoonAfterTheHandsLetGo) {
 
 TEST(BlockedRise, SetsTheClawOnItsTravelHeightAndThePlayEndsAtHome) {
     HomeRig h(Type::NORMAL);
-    h.rig.arm->OnLeftButtonDown();
-    h.frames(60);
-    h.rig.arm->OnLeftButtonUp();
-    h.frame();
-    h.rig.arm->OnBackButtonDown();
-    h.frames(60);
-    h.rig.arm->OnBackButtonUp();
+    h.aim(60, 60);
     ASSERT_TRUE(h.rig.runUntil([&] { return h.rig.arm->status == Status::DOWN_CLOSE; }, 20));
     // Something comes over the claw while it closes, between it and its travel height.
     const glm::vec3 low = h.rig.body()->position();

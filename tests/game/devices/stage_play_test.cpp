@@ -2,22 +2,10 @@
 // scenario runner's play_at step, and the prize got through the chute afterwards.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "../json_scene.h"
-#include "engine/app/app.h"
-#include "engine/app/engine_types.h"
-#include "engine/core/engine.h"
-#include "engine/core/scene_object.h"
-#include "engine/harness/scenario.h"
-#include "engine/physics/physics_module.h"
-#include "game/GameManager.h"
-#include "game/ItemManager.h"
-#include "game/MenuManager.h"
-#include "game/claw_scenario_steps.h"
-#include "game/game_setup.h"
+#include "../stage_run.h"
 
 namespace devtest {
 namespace {
@@ -33,44 +21,12 @@ class StagePlay : public ::testing::TestWithParam<Play> {};
 
 TEST_P(StagePlay, ThePrizeIsGotThroughTheChute) {
     const Play& play = GetParam();
-    gametest::registerTypesOnce();
-    engine::AppOptions options;
-    options.headless = true;
-    options.config.headless = true;
-    options.config.lang = "en";
-    options.config.assetsDir = CLAW_SOURCE_DIR "/assets";
-    // Game time drives the clock, as in a player's game: the cannon's shot interval is timed on
-    // it, and with the wall clock, which hardly moves in a fast headless run, the cannon fired
-    // otherwise than for a player (the old free 9 aim won only that way).
-    options.config.clockStart = engine::DateTime::fromCivil(2026, 6, 1, 12, 0, 0);
-    engine::Engine e(options.config);
-    engine::installModules(e, options, game::makeGameSetup());
-    if (!e.module<engine::PhysicsModule>()) e.addModule(std::make_unique<engine::PhysicsModule>());
-    game::GameManager::gameMode = game::MenuManager::GAME_MODE::FREE_STAGE;
-    game::GameManager::stageNo = play.stage;
-    game::GameManager::lifeCount = 100;
-    e.loadSceneNow("GameScene");
-
-    engine::ScenarioRunner run(e);
-    game::addClawScenarioSteps(run);
-    std::string message;
-    ASSERT_EQ(run.run(nlohmann::json{{"steps", {{{"frames", 1}}}}}, message), 0) << message;
-    // Held by a Ref: a prize that is got may be taken out of the scene.
-    engine::SceneObject* root = e.scene().find("/ItemRoot");
-    ASSERT_TRUE(root && root->childCount() == 1);
-    const engine::Ref<engine::SceneObject> prize = root->child(0)->findChild(play.prize);
-    ASSERT_TRUE(prize) << play.prize;
-
-    const nlohmann::json script = nlohmann::json::parse(R"({"steps": [{"seconds": 1.5}, )" +
-                                                        play.steps + R"(, {"seconds": 3}]})");
-    ASSERT_EQ(run.run(script, message), 0) << message;
-    // Got: the chute's sensor took it (it is then presented and taken off the stage).
-    auto* item = prize ? prize->getComponent<game::ItemManager>() : nullptr;
-    const bool got = !prize || (item && item->getflg);
-    EXPECT_EQ(got, play.got) << "free " << play.stage << ": " << play.prize << " at "
-                             << (prize ? prize->position().x : 0) << ", "
-                             << (prize ? prize->position().y : 0) << ", "
-                             << (prize ? prize->position().z : 0);
+    gametest::StageRun s;
+    ASSERT_NO_FATAL_FAILURE(s.start(play.stage, play.prize));
+    ASSERT_NO_FATAL_FAILURE(
+        s.steps(R"([{"seconds": 1.5}, )" + play.steps + R"(, {"seconds": 3}])"));
+    EXPECT_EQ(s.got(), play.got) << "free " << play.stage << ": " << play.prize << " at "
+                                 << s.where();
 }
 
 INSTANTIATE_TEST_SUITE_P(
