@@ -94,6 +94,18 @@ bool outsideView(const glm::mat4& mvp, const glm::vec3& lo, const glm::vec3& hi)
     return std::find(std::begin(outside), std::end(outside), 8) != std::end(outside);
 }
 
+// Whether two pictures' (or casters') descriptions differ by nothing anyone could see. Resting
+// bodies never quite stop: they creep by a millionth of a unit a frame, which would redraw a
+// still scene every frame. Each new description is compared with the one last drawn, so a slow
+// creep still shows once it adds up to something.
+bool looksTheSame(const std::vector<float>& a, const std::vector<float>& b) {
+    constexpr float kUnseen = 1e-3f;  // a fiftieth of a pixel at the phone's size
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!(std::abs(a[i] - b[i]) <= kUnseen)) return false;
+    return true;
+}
+
 // A box much thinner than it is wide.
 bool isThinPane(const geometry::PrimitiveDesc& d) {
     if (d.shape != geometry::Shape::box && d.shape != geometry::Shape::roundedBox) return false;
@@ -308,9 +320,19 @@ glm::mat4 Renderer::shadowPass(const std::vector<DrawItem>& items, const Light& 
     const float* lvp = glm::value_ptr(lightViewProj);
     std::vector<float> signature(lvp, lvp + 16);
     for (const auto& c : casters) signature.insert(signature.end(), c.begin(), c.end());
-    std::vector<std::vector<float>> last = std::move(lastCasters_);
-    lastCasters_ = casters;
-    if (signature == shadowSignature_) return lightViewProj;
+    const bool sameCasters = lastCasters_.size() == casters.size();
+    stillFor_.resize(casters.size());
+    for (std::size_t i = 0; i < casters.size(); ++i) {
+        if (sameCasters && looksTheSame(lastCasters_[i], casters[i])) {
+            ++stillFor_[i];
+        } else {
+            stillFor_[i] = 0;
+            lastCasters_.resize(casters.size());
+            lastCasters_[i] = casters[i];
+        }
+    }
+    ++sinceStillMap_;
+    if (looksTheSame(signature, shadowSignature_)) return lightViewProj;
     shadowSignature_ = std::move(signature);
 
     auto begin = [&](GLuint fbo) {
@@ -342,13 +364,21 @@ glm::mat4 Renderer::shadowPass(const std::vector<DrawItem>& items, const Light& 
     bool stillHolds =
         stillValid_ && stillLight_ == lightViewProj && stillCasters_.size() == casters.size();
     for (std::size_t i = 0; stillHolds && i < casters.size(); ++i)
-        stillHolds = stillCasters_[i].empty() || stillCasters_[i] == casters[i];
+        stillHolds = stillCasters_[i].empty() || looksTheSame(stillCasters_[i], casters[i]);
+    // A caster drawn over the copy each frame that has since come to rest (a prize settling
+    // after the claw let go) goes into the still map the next time it is made, at most every
+    // kSettleFrames so a claw that stops and starts does not make it every frame.
+    for (std::size_t i = 0; stillHolds && sinceStillMap_ >= kSettleFrames && i < casters.size();
+         ++i)
+        stillHolds =
+            !(stillCasters_[i].empty() && !casters[i].empty() && stillFor_[i] >= kSettleFrames);
     if (!stillHolds) {
         stillCasters_.assign(casters.size(), {});
+        sinceStillMap_ = 0;
         std::size_t still = 0, moving = 0;
         for (std::size_t i = 0; i < casters.size(); ++i) {
             if (casters[i].empty()) continue;
-            if (last.size() == casters.size() && last[i] == casters[i]) {
+            if (stillFor_[i] > 0) {
                 stillCasters_[i] = casters[i];
                 ++still;
             } else {
@@ -450,7 +480,7 @@ bool Renderer::render(Engine& engine, const Camera& camera, GLuint fbo, int widt
             const float* c = glm::value_ptr(it.color);
             signature.insert(signature.end(), c, c + 4);
         }
-        if (signature == keptSignature_) {
+        if (looksTheSame(signature, keptSignature_)) {
             drawCalls_ = 0;
             triangles_ = 0;
             return false;

@@ -109,8 +109,11 @@ class Renderer {
     bool stillValid_ = false;
     glm::mat4 stillLight_{0.0f};
     std::vector<std::vector<float>> stillCasters_;  // per caster; empty: not in the still map
-    std::vector<std::vector<float>> lastCasters_;   // per caster, the frame before
-    std::vector<float> keptSignature_;              // what the last picture drawn with keep shows
+    std::vector<std::vector<float>> lastCasters_;   // per caster, as it was when it last moved
+    std::vector<int> stillFor_;                     // per caster, frames it has stood as it is
+    static constexpr int kSettleFrames = 20;
+    int sinceStillMap_ = 0;             // frames since the still map was made
+    std::vector<float> keptSignature_;  // what the last picture drawn with keep shows
     int drawCalls_ = 0;
     std::size_t triangles_ = 0;
     std::uint64_t context_ = 0;

@@ -375,6 +375,52 @@ TEST_F(GlScene, AStillSceneIsNotDrawnAgainAndTheWindowStillShowsIt) {
     EXPECT_GT(render->renderer()->lastDrawCalls(), 0) << "the light changed";
 }
 
+TEST_F(GlScene, ABodyCreepingByAnUnseenAmountKeepsThePictureUntilTheCreepShows) {
+    // Resting physics bodies drift by about a millionth of a unit a frame.
+    auto* red = box("Red", {0, 0, 0}, {2, 2, 2}, {1, 0, 0, 1});
+    render->render();
+    ASSERT_GT(render->renderer()->lastDrawCalls(), 0);
+    int redrawn = 0;
+    for (int frame = 1; frame <= 600; ++frame) {
+        red->object().setPosition({1e-5f * float(frame), 0, 0});
+        render->render();
+        if (render->renderer()->lastDrawCalls() > 0) ++redrawn;
+    }
+    // 6e-3 in all: drawn again a few times as it adds up, not every frame.
+    EXPECT_GE(redrawn, 1);
+    EXPECT_LE(redrawn, 10);
+}
+
+TEST_F(GlScene, ACasterThatComesToRestStopsBeingDrawnIntoTheShadowMapEachFrame) {
+    box("Floor", {0, -0.05f, 0}, {20, 0.1f, 20}, {0.9f, 0.9f, 0.9f, 1})->castShadows = false;
+    // Long enough that the light's box, fitted to the casters, stays as it is.
+    box("Still", {-0.9f, 1.5f, 0}, {0.5f, 0.3f, 3}, {0.2f, 0.6f, 1, 1});
+    auto* settling = box("Settling", {0, 1.5f, 0}, {0.5f, 0.3f, 0.5f}, {0.2f, 1, 0.4f, 1});
+    auto* moving = box("Moving", {0.9f, 1.5f, 0}, {0.5f, 0.3f, 0.5f}, {1, 0.6f, 0.2f, 1});
+    light->object().setEulerAngles({90, 0, 0});
+    camera->object().setPosition({0, 3, -7});
+    camera->object().setEulerAngles({20, 0, 0});
+    std::vector<int> calls;
+    RgbImage img;
+    for (int frame = 0; frame < 60; ++frame) {
+        // Both move at first; from frame 5 one rests, jittering as resting bodies do.
+        moving->object().setPosition({0.9f, 1.5f, 0.01f * float(frame)});
+        const float z = frame < 5 ? 0.01f * float(frame) : 0.05f + 1e-6f * float(frame % 2);
+        settling->object().setPosition({0, 1.5f, z});
+        img = render->capture(*camera, 300, 300);
+        calls.push_back(render->renderer()->lastDrawCalls());
+    }
+    EXPECT_EQ(calls.back(), calls[3] - 1) << "the rested one is in the still map";
+    auto pixelOf = [&](glm::vec3 world) {
+        glm::vec3 p = camera->worldToScreenPoint(world);
+        float fx = p.x / float(camera->pixelSize().x), fy = p.y / float(camera->pixelSize().y);
+        return brightness(at(img, int(fx * float(img.width)), int(fy * float(img.height))));
+    };
+    for (glm::vec2 under : {glm::vec2(-0.9f, 0), glm::vec2(0, 0.05f), glm::vec2(0.9f, 0.59f)})
+        EXPECT_GT(pixelOf({under.x, 0, -2.5f}) - pixelOf({under.x, 0, under.y}), 60)
+            << "a shadow under the box at x " << under.x;
+}
+
 // A picture clawcabinet wrote: the screenshot tests pass its path in CLAW_DEMO_PNG.
 TEST(DemoScreenshot, ShowsASceneRatherThanABlankScreen) {
     const char* path = std::getenv("CLAW_DEMO_PNG");
