@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl_context.h"
+#include "engine/render/looks_the_same.h"
 #include "engine/render/renderers.h"
 #include "engine/render/shaders.h"
 
@@ -92,18 +93,6 @@ bool outsideView(const glm::mat4& mvp, const glm::vec3& lo, const glm::vec3& hi)
         outside[5] += p.z > p.w;
     }
     return std::find(std::begin(outside), std::end(outside), 8) != std::end(outside);
-}
-
-// Whether two pictures' (or casters') descriptions differ by nothing anyone could see. Resting
-// bodies never quite stop: they creep by a millionth of a unit a frame, which would redraw a
-// still scene every frame. Each new description is compared with the one last drawn, so a slow
-// creep still shows once it adds up to something.
-bool looksTheSame(const std::vector<float>& a, const std::vector<float>& b) {
-    constexpr float kUnseen = 1e-3f;  // a fiftieth of a pixel at the phone's size
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (!(std::abs(a[i] - b[i]) <= kUnseen)) return false;
-    return true;
 }
 
 // A box much thinner than it is wide.
@@ -273,7 +262,7 @@ void Renderer::ensureShadowMap(int size) {
     stillTex_ = 0;
 }
 
-glm::mat4 Renderer::shadowPass(const std::vector<DrawItem>& items, const Light& light) {
+glm::mat4 Renderer::fitLight(const std::vector<DrawItem>& items, const Light& light) {
     // The light's box fits everything drawn, so shadows reach every receiver.
     glm::vec3 dir = glm::normalize(light.direction);
     glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
@@ -296,7 +285,7 @@ glm::mat4 Renderer::shadowPass(const std::vector<DrawItem>& items, const Light& 
             hi = glm::max(hi, p);
         }
     }
-    if (lo.x > hi.x) return glm::mat4(1.0f);
+    if (lo.x > hi.x) return glm::mat4(0.0f);  // nothing casts
     lo.z = zLo;
     hi.z = zHi;
     glm::vec3 pad = (hi - lo) * 0.02f + 0.01f;
@@ -304,8 +293,10 @@ glm::mat4 Renderer::shadowPass(const std::vector<DrawItem>& items, const Light& 
     hi += pad;
     // View space looks down -z: near and far are the negated z range.
     glm::mat4 proj = glm::ortho(lo.x, hi.x, lo.y, hi.y, -hi.z, -lo.z);
-    glm::mat4 lightViewProj = proj * lightView;
+    return proj * lightView;
+}
 
+glm::mat4 Renderer::shadowPass(const std::vector<DrawItem>& items, const glm::mat4& lightViewProj) {
     // The map only changes when a caster or the light does; a still scene keeps the last one.
     std::vector<std::vector<float>> casters(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -422,6 +413,45 @@ void pushVec(std::vector<float>& out, const glm::vec3& v) {
     out.insert(out.end(), {v.x, v.y, v.z});
 }
 
+// The pixels of a width x height picture that the eight corners of lo..hi under mvp may cover,
+// with two to spare for filtering; all of them when a corner lies at or behind the eye.
+PixelRect screenRect(const glm::mat4& mvp, const glm::vec3& lo, const glm::vec3& hi, int width,
+                     int height) {
+    glm::vec2 a(1e30f), b(-1e30f);
+    for (int c = 0; c < 8; ++c) {
+        glm::vec4 p = mvp * glm::vec4((c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y,
+                                      (c & 4) ? hi.z : lo.z, 1.0f);
+        if (p.w <= 1e-4f) return {0, 0, width, height};
+        glm::vec2 q = (glm::vec2(p) / p.w * 0.5f + 0.5f) * glm::vec2(width, height);
+        a = glm::min(a, q);
+        b = glm::max(b, q);
+    }
+    PixelRect r{int(std::floor(std::max(a.x, -1.0f))) - 2,
+                int(std::floor(std::max(a.y, -1.0f))) - 2,
+                int(std::ceil(std::min(b.x, float(width) + 1))) + 2,
+                int(std::ceil(std::min(b.y, float(height) + 1))) + 2};
+    return r.clippedTo(width, height);
+}
+
+// The pixels where the shadow of the caster lo..hi (under lightMvp, in the light's clip space)
+// may fall: the column behind it to the light's far side, a little wider than the caster for
+// the soft edge, seen through viewProj.
+PixelRect shadowRect(const glm::mat4& viewProj, const glm::mat4& lightMvp,
+                     const glm::mat4& lightToWorld, const glm::vec3& lo, const glm::vec3& hi,
+                     float margin, int width, int height) {
+    glm::vec3 a(1e30f), b(-1e30f);
+    for (int c = 0; c < 8; ++c) {
+        glm::vec3 p = glm::vec3(lightMvp * glm::vec4((c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y,
+                                                     (c & 4) ? hi.z : lo.z, 1.0f));
+        a = glm::min(a, p);
+        b = glm::max(b, p);
+    }
+    a -= glm::vec3(margin, margin, 0.0f);
+    b = glm::vec3(b.x + margin, b.y + margin, 1.0f);
+    // The column as a box in the light's clip space, seen from the eye.
+    return screenRect(viewProj * lightToWorld, a, b, width, height);
+}
+
 }  // namespace
 
 bool Renderer::render(Engine& engine, const Camera& camera, GLuint fbo, int width, int height,
@@ -453,41 +483,82 @@ bool Renderer::render(Engine& engine, const Camera& camera, GLuint fbo, int widt
     const RenderSettings settings = RenderSettings::fromSceneSettings(engine.scene().settings());
     fitDetailToPicture(items, view.projection * view.view, view.projection, width, height);
 
-    if (keep) {
-        // Everything the picture depends on; a still scene (the claw at rest, a menu waiting
-        // for a touch) then costs no drawing at all.
-        std::vector<float> signature = {float(fbo), float(width), float(height)};
-        const glm::mat4 viewProj = view.projection * view.view;
-        const float* vp = glm::value_ptr(viewProj);
-        signature.insert(signature.end(), vp, vp + 16);
-        pushVec(signature, view.eye);
-        pushVec(signature, light_.direction);
-        pushVec(signature, light_.color);
-        signature.insert(signature.end(), {light_.intensity, float(light_.shadows), light_.strength,
-                                           light_.softness});
-        for (const glm::vec3& c : {settings.backgroundTop, settings.backgroundBottom,
-                                   settings.ambientSky, settings.ambientGround, settings.rimColor})
-            pushVec(signature, c);
-        signature.insert(signature.end(), {settings.ambientIntensity, settings.rimIntensity,
-                                           settings.exposure, float(settings.shadowMapSize)});
-        for (const DrawItem& it : items) {
-            const geometry::PrimitiveDesc& d = it.shape;
-            signature.insert(signature.end(),
-                             {float(d.shape), d.size.x, d.size.y, d.size.z, d.radius,
-                              float(d.detail), float(it.material), float(it.castShadows)});
-            const float* m = glm::value_ptr(it.model);
-            signature.insert(signature.end(), m, m + 16);
-            const float* c = glm::value_ptr(it.color);
-            signature.insert(signature.end(), c, c + 4);
+    if (!keep) {
+        draw(items, view, settings, fbo, width, height);
+        damage_ = {0, 0, width, height};
+        return true;
+    }
+    // Everything the picture depends on beside its parts; a still scene (the claw at rest, a
+    // menu waiting for a touch) then costs no drawing at all, and a few parts moving only the
+    // pixels they and their shadows cover.
+    std::vector<float> signature = {float(fbo), float(width), float(height)};
+    const glm::mat4 viewProj = view.projection * view.view;
+    const float* vp = glm::value_ptr(viewProj);
+    signature.insert(signature.end(), vp, vp + 16);
+    pushVec(signature, view.eye);
+    pushVec(signature, light_.direction);
+    pushVec(signature, light_.color);
+    signature.insert(signature.end(),
+                     {light_.intensity, float(light_.shadows), light_.strength, light_.softness});
+    for (const glm::vec3& c : {settings.backgroundTop, settings.backgroundBottom,
+                               settings.ambientSky, settings.ambientGround, settings.rimColor})
+        pushVec(signature, c);
+    signature.insert(signature.end(), {settings.ambientIntensity, settings.rimIntensity,
+                                       settings.exposure, float(settings.shadowMapSize)});
+    const bool shadows = light_.shadows && light_.strength > 0;
+    const glm::mat4 lightViewProj = shadows ? fitLight(items, light_) : glm::mat4(0.0f);
+    const float* lvp = glm::value_ptr(lightViewProj);
+    signature.insert(signature.end(), lvp, lvp + 16);
+
+    std::vector<KeptPart> parts;
+    parts.reserve(items.size());
+    for (const DrawItem& it : items) {
+        const geometry::PrimitiveDesc& d = it.shape;
+        KeptPart k;
+        k.signature = {float(d.shape), d.size.x,        d.size.y,           d.size.z,
+                       d.radius,       float(d.detail), float(it.material), float(it.castShadows)};
+        const float* m = glm::value_ptr(it.model);
+        k.signature.insert(k.signature.end(), m, m + 16);
+        const float* c = glm::value_ptr(it.color);
+        k.signature.insert(k.signature.end(), c, c + 4);
+        const GpuMesh& mesh = this->mesh(it.shape);
+        k.model = it.model;
+        k.lo = mesh.lo;
+        k.hi = mesh.hi;
+        k.castShadows = it.castShadows;
+        parts.push_back(std::move(k));
+    }
+
+    PixelRect damage{0, 0, width, height};
+    const bool whole = !looksTheSame(signature, keptSignature_) || parts.size() != kept_.size();
+    if (!whole) {
+        damage = {};
+        bool changed = false;
+        const glm::mat4 toWorld = glm::inverse(lightViewProj);
+        const float margin = 16.0f / float(std::max(settings.shadowMapSize, 1));
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            if (looksTheSame(parts[i].signature, kept_[i].signature)) continue;
+            changed = true;
+            for (const KeptPart* k : {&kept_[i], &parts[i]}) {
+                damage.unite(screenRect(viewProj * k->model, k->lo, k->hi, width, height));
+                if (k->castShadows && shadows)
+                    damage.unite(shadowRect(viewProj, lightViewProj * k->model, toWorld, k->lo,
+                                            k->hi, margin, width, height));
+            }
+            kept_[i] = std::move(parts[i]);
         }
-        if (looksTheSame(signature, keptSignature_)) {
+        if (!changed || damage.empty()) {  // nothing moved, or only out of sight
             drawCalls_ = 0;
             triangles_ = 0;
+            damage_ = {};
             return false;
         }
+    } else {
         keptSignature_ = std::move(signature);
+        kept_ = std::move(parts);
     }
-    draw(items, view, settings, fbo, width, height);
+    damage_ = damage;
+    draw(items, view, settings, fbo, width, height, whole ? nullptr : &damage);
     return true;
 }
 
@@ -509,7 +580,8 @@ void Renderer::fitDetailToPicture(std::vector<DrawItem>& items, const glm::mat4&
 }
 
 void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
-                    const RenderSettings& settings, GLuint fbo, int width, int height) {
+                    const RenderSettings& settings, GLuint fbo, int width, int height,
+                    const PixelRect* only) {
     drawCalls_ = 0;
     triangles_ = 0;
     if (!depthProgram_ || !backgroundProgram_) return;
@@ -526,11 +598,17 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
         // From clip space to the shadow map's [0, 1] texture and depth range.
         glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) *
                          glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
-        lightViewProj = bias * shadowPass(items, light_);
+        glm::mat4 fitted = fitLight(items, light_);
+        if (fitted != glm::mat4(0.0f)) lightViewProj = bias * shadowPass(items, fitted);
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, width, height);
+    if (only) {
+        // The rest of the picture is kept as it is: every pass below stays inside the rect.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(only->x0, only->y0, only->x1 - only->x0, only->y1 - only->y0);
+    }
     glDepthMask(GL_TRUE);
     // The background gradient covers every pixel, so colour needs no clear; drawn first with no
     // depth test it costs a plain fill (drawn after the opaque parts it would cost about the
@@ -587,6 +665,8 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
     }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);
+    // A part drawn with no colour array gets this one (its own colour is a uniform).
+    glVertexAttrib4f(2, 1.0f, 1.0f, 1.0f, 1.0f);
 
     // An item in view with its mesh, looked up once for the sort, the batching and the draw.
     struct InView {
@@ -624,6 +704,8 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
     for (const DrawItem& it : items) {
         const GpuMesh& m = mesh(it.shape);
         if (outsideView(viewProj * it.model, m.lo, m.hi)) continue;
+        if (only && !only->overlaps(screenRect(viewProj * it.model, m.lo, m.hi, width, height)))
+            continue;
         if (it.material == Material::glass) {
             glass.push_back({&it, &m});
         } else {
@@ -677,6 +759,7 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
     }
 
     // Leave a plain state for whoever draws next (the UI).
+    glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
     glUseProgram(0);
     glDisable(GL_CULL_FACE);

@@ -3,6 +3,7 @@
 // parts, then glass sorted from far to near. Needs a current OpenGL 3.3 core context.
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <map>
@@ -29,6 +30,30 @@ struct DrawItem {
     bool castShadows = true;
 };
 
+// A rectangle of a picture's pixels, x0..x1 by y0..y1 (ends excluded), rows from the bottom.
+struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    void unite(const PixelRect& o) {
+        if (o.empty()) return;
+        if (empty()) {
+            *this = o;
+            return;
+        }
+        x0 = std::min(x0, o.x0);
+        y0 = std::min(y0, o.y0);
+        x1 = std::max(x1, o.x1);
+        y1 = std::max(y1, o.y1);
+    }
+    bool overlaps(const PixelRect& o) const {
+        return !empty() && !o.empty() && x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
+    }
+    PixelRect clippedTo(int width, int height) const {
+        return {std::max(x0, 0), std::max(y0, 0), std::min(x1, width), std::min(y1, height)};
+    }
+    bool operator==(const PixelRect&) const = default;
+};
+
 struct ViewSetup {
     glm::mat4 view{1.0f};
     glm::mat4 projection{1.0f};
@@ -47,14 +72,22 @@ class Renderer {
     // Draws the engine's scenes through camera into framebuffer fbo (0: the window), for a
     // picture of the given aspect (0: width / height; a picture scaled up to another shape).
     // With keep, a picture that would come out the same as the one last drawn with keep is
-    // left as it is and false returned: the caller still holds it in fbo.
+    // left as it is and false returned: the caller still holds it in fbo. When only some parts
+    // moved, only the pixels they (and their shadows) covered before and cover now are drawn
+    // again; lastDamage() tells which.
     bool render(Engine& engine, const Camera& camera, GLuint fbo, int width, int height,
                 float aspect = 0.0f, bool keep = false);
     // The next render with keep draws again (something else drew over the kept picture).
-    void forgetKeptPicture() { keptSignature_.clear(); }
+    void forgetKeptPicture() {
+        keptSignature_.clear();
+        kept_.clear();
+    }
+    // The pixels the last render changed: all of the picture, some, or none when it was kept.
+    const PixelRect& lastDamage() const { return damage_; }
     // Draws the given items with explicit view and light set-up.
     void draw(const std::vector<DrawItem>& items, const ViewSetup& view,
-              const RenderSettings& settings, GLuint fbo, int width, int height);
+              const RenderSettings& settings, GLuint fbo, int width, int height,
+              const PixelRect* only = nullptr);
 
     int lastDrawCalls() const { return drawCalls_; }
     // Triangles handed over for the last picture (the shadow map's not counted).
@@ -79,7 +112,9 @@ class Renderer {
     static void fitDetailToPicture(std::vector<DrawItem>& items, const glm::mat4& viewProj,
                                    const glm::mat4& projection, int width, int height);
     void ensureShadowMap(int size);
-    glm::mat4 shadowPass(const std::vector<DrawItem>& items, const Light& light);
+    // The light's view and box (zero when nothing casts), and the shadow map drawn through it.
+    glm::mat4 fitLight(const std::vector<DrawItem>& items, const Light& light);
+    glm::mat4 shadowPass(const std::vector<DrawItem>& items, const glm::mat4& lightViewProj);
 
     // One lit program per material and shadow setting, with its uniform locations; built when
     // something first needs it (a scene without metal never waits for the metal program).
@@ -112,8 +147,17 @@ class Renderer {
     std::vector<std::vector<float>> lastCasters_;   // per caster, as it was when it last moved
     std::vector<int> stillFor_;                     // per caster, frames it has stood as it is
     static constexpr int kSettleFrames = 20;
-    int sinceStillMap_ = 0;             // frames since the still map was made
-    std::vector<float> keptSignature_;  // what the last picture drawn with keep shows
+    int sinceStillMap_ = 0;  // frames since the still map was made
+    // What the last picture drawn with keep shows: the set-up, then each part as drawn.
+    struct KeptPart {
+        std::vector<float> signature;
+        glm::mat4 model{1.0f};
+        glm::vec3 lo{0.0f}, hi{0.0f};
+        bool castShadows = false;
+    };
+    std::vector<float> keptSignature_;
+    std::vector<KeptPart> kept_;
+    PixelRect damage_;
     int drawCalls_ = 0;
     std::size_t triangles_ = 0;
     std::uint64_t context_ = 0;

@@ -9,6 +9,9 @@ namespace engine::shaders {
 const char* const kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
+// Linear; a merged mesh of still parts carries each part's colour here, a part of its own
+// leaves the array off and gets (1, 1, 1, 1).
+layout(location = 2) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
@@ -26,6 +29,7 @@ out vec3 vLight;
 #if MATERIAL == 2
 out vec3 vWorld;
 out vec3 vNormal;
+out vec3 vBase;
 #else
 // Matte, plastic and glass light what does not depend on the exact pixel here, at the corners:
 // on flat faces it is exact, on curved ones the mesh is fine enough, and it costs a fraction.
@@ -49,6 +53,7 @@ void main() {
 #if MATERIAL == 2
     vWorld = w.xyz;
     vNormal = n;
+    vBase = uColor.rgb * aColor.rgb;
 #else
     vec3 v = normalize(uEye - w.xyz);
 #if MATERIAL == 3
@@ -57,7 +62,7 @@ void main() {
 #endif
     vec3 l = -uLightDir;
     vec3 h = normalize(l + v);
-    vec3 base = uColor.rgb;
+    vec3 base = uColor.rgb * aColor.rgb;
     float ndl = max(dot(n, l), 0.0);
     float k = 1.0 - max(dot(n, v), 0.0);
     float k3 = k * k * k;
@@ -101,6 +106,7 @@ in vec3 vLight;
 #if MATERIAL == 2
 in vec3 vWorld;
 in vec3 vNormal;
+in vec3 vBase;
 #else
 in vec3 vAmbient;
 #if MATERIAL != 3
@@ -167,7 +173,7 @@ void main() {
     vec3 v = normalize(uEye - vWorld);
     vec3 l = -uLightDir;
     vec3 h = normalize(l + v);
-    vec3 base = uColor.rgb;
+    vec3 base = vBase;
     float ndl = max(dot(n, l), 0.0);
     float ndv = max(dot(n, v), 0.0);
     float ndh = max(dot(n, h), 0.0);

@@ -12,6 +12,7 @@
 #include "engine/platform/platform_module.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_module.h"
+#include "engine/render/render_target.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/renderer.h"
 #include "engine/render/renderers.h"
@@ -419,6 +420,48 @@ TEST_F(GlScene, ACasterThatComesToRestStopsBeingDrawnIntoTheShadowMapEachFrame) 
     for (glm::vec2 under : {glm::vec2(-0.9f, 0), glm::vec2(0, 0.05f), glm::vec2(0.9f, 0.59f)})
         EXPECT_GT(pixelOf({under.x, 0, -2.5f}) - pixelOf({under.x, 0, under.y}), 60)
             << "a shadow under the box at x " << under.x;
+}
+
+TEST_F(GlScene, OnePartMovingRedrawsOnlyWhereItAndItsShadowAreAndWere) {
+    // The floor casts too, so the light's box (fitted to the casters) stays as it is.
+    box("Floor", {0, -0.05f, 0}, {20, 0.1f, 20}, {0.9f, 0.9f, 0.9f, 1});
+    auto* mover = box("Mover", {-1.0f, 1.0f, 0}, {0.5f, 0.5f, 0.5f}, {1, 0.3f, 0.2f, 1});
+    box("Stayer", {1.0f, 1.0f, 0}, {0.5f, 0.5f, 0.5f}, {0.2f, 0.4f, 1, 1});
+    light->object().setEulerAngles({60, 20, 0});
+    camera->object().setPosition({0, 3, -7});
+    camera->object().setEulerAngles({20, 0, 0});
+    const int w = 240, h = 240;
+    engine::RenderTarget kept(w, h), whole(w, h);
+    engine::Renderer& r = *render->renderer();
+    ASSERT_TRUE(r.render(engine, *camera, kept.framebuffer(), w, h, 0, true));
+    EXPECT_EQ(r.lastDamage(), (engine::PixelRect{0, 0, w, h})) << "the first picture is whole";
+    // A mark in a corner of the kept picture, which no redraw of the mover reaches.
+    glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer());
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, h - 8, 8, 8);
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+
+    mover->object().setPosition({-1.0f, 1.0f, 0.4f});
+    ASSERT_TRUE(r.render(engine, *camera, kept.framebuffer(), w, h, 0, true));
+    const engine::PixelRect d = r.lastDamage();
+    EXPECT_FALSE(d.empty());
+    EXPECT_LT((d.x1 - d.x0) * (d.y1 - d.y0), w * h / 2) << "only part of it is drawn again";
+    r.render(engine, *camera, whole.framebuffer(), w, h);  // drawn whole, for comparison
+    const RgbImage a = kept.readRgb(), b = whole.readRgb();
+    int differing = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (x < 8 && y >= h - 8) continue;
+            glm::ivec3 p = at(a, x, y), q = at(b, x, y);
+            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 6) ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "the partly redrawn picture is the whole one (box and shadows)";
+    glm::ivec3 mark = at(a, 2, h - 3);
+    EXPECT_GT(mark.g, 200) << "outside the moved part's pixels the picture was kept";
+    EXPECT_LT(mark.r, 60);
 }
 
 // A picture clawcabinet wrote: the screenshot tests pass its path in CLAW_DEMO_PNG.
