@@ -19,6 +19,7 @@ ScreenRect Screen::safeArea() const {
 }
 
 void Screen::setSize(int width, int height) {
+    if (std::max(1, width) != width_ || std::max(1, height) != height_) wholeFrameDue_ = true;
     width_ = std::max(1, width);
     height_ = std::max(1, height);
 }

@@ -32,11 +32,22 @@ class Screen {
     // non-negative integers.
     static std::optional<std::pair<int, int>> parseInsets(const std::string& text);
 
+    // Whether the window keeps what was drawn in it from one frame to the next, so a frame
+    // need only draw (and the platform show) the pixels that changed. Until the platform says
+    // so, and after it lost the window's picture (uncovered, resized), frames are drawn whole.
+    bool keepsFrames() const { return keepsFrames_; }
+    void setKeepsFrames(bool keeps) { keepsFrames_ = keeps; }
+    bool wholeFrameDue() const { return wholeFrameDue_ || !keepsFrames_; }
+    void requireWholeFrame() { wholeFrameDue_ = true; }
+    void wholeFrameShown() { wholeFrameDue_ = false; }
+
   private:
     int width_ = 1080;
     int height_ = 2340;
     int insetTop_ = 0;
     int insetBottom_ = 0;
+    bool keepsFrames_ = false;
+    bool wholeFrameDue_ = true;
 };
 
 }  // namespace engine

@@ -1,14 +1,19 @@
 #include "engine/platform/platform_module.h"
 
 #include <epoxy/gl.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/platform/sub_buffer_present.h"
 #include "engine/render/gl_context.h"
+#include "engine/render/render_module.h"
 #include "engine/render/rgb_image.h"
 #include "engine/services/browser.h"
 
@@ -44,11 +49,30 @@ void PlatformModule::attach(Engine& engine) {
         logLine("--screenshot needs a window; no picture will be written");
 }
 
+namespace {
+
+// Software OpenGL (llvmpipe) starts a rasteriser thread per CPU of the machine, even those this
+// process may not run on, and the game's own thread then waits behind them for a core. Unless
+// the player chose, it gets one per CPU the process has, less one for the game from three up.
+void fitSoftwareRasteriserThreads() {
+    if (std::getenv("LP_NUM_THREADS")) return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0) return;
+    const int cpus = CPU_COUNT(&set);
+    if (cpus <= 0) return;
+    const int threads = cpus <= 2 ? cpus : cpus - 1;
+    setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
+}
+
+}  // namespace
+
 void PlatformModule::openWindow() {
     auto fail = [&](const std::string& why) {
         windowProblem_ = why;
         logLine("no window: " + why);
     };
+    fitSoftwareRasteriserThreads();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
         fail(SDL_GetError());
         return;
@@ -100,6 +124,15 @@ void PlatformModule::openWindow() {
             [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
     // Screenshots do not wait for the display; play does.
     SDL_GL_SetSwapInterval(config_.vsync && config_.screenshot.empty() ? 1 : 0);
+    // A software rasteriser pays for every pixel it fills and a swap copies the whole window;
+    // where a GPU draws, swapping is cheap and showing part of a frame could tear.
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string name = renderer ? renderer : "";
+    const bool software = name.find("llvmpipe") != std::string::npos ||
+                          name.find("softpipe") != std::string::npos ||
+                          name.find("Software") != std::string::npos;
+    if (config_.partialFrames && software) subBuffer_ = SubBufferPresent::forWindow(window_);
+    screen_.setKeepsFrames(subBuffer_ != nullptr);
     updateDrawableSize();
     for (int i = 0; i < SDL_NumJoysticks(); ++i)
         if (SDL_IsGameController(i))
@@ -196,6 +229,10 @@ void PlatformModule::handle(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED:
                     updateDrawableSize();
+                    screen_.requireWholeFrame();
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:  // the window system lost what it showed
+                    screen_.requireWholeFrame();
                     break;
                 default:
                     break;
@@ -307,7 +344,38 @@ void PlatformModule::present() {
         engine_->requestQuit();
     }
     if (config_.quitAfter >= 0 && presented_ >= config_.quitAfter) engine_->requestQuit();
-    SDL_GL_SwapWindow(window_);
+    if (!subBuffer_) {
+        SDL_GL_SwapWindow(window_);
+        return;
+    }
+    const PixelRect whole{0, 0, screen_.width(), screen_.height()};
+    if (screen_.width() != shownWidth_ || screen_.height() != shownHeight_) {
+        // GL takes up a new window size at a swap; the frame after it is drawn whole again,
+        // as what a swap leaves in the back buffer is not promised.
+        SDL_GL_SwapWindow(window_);
+        shownWidth_ = screen_.width();
+        shownHeight_ = screen_.height();
+        screen_.requireWholeFrame();
+        return;
+    }
+    // The back buffer holds the whole picture; the window gets the pixels that changed.
+    auto* render = engine_->module<RenderModule>();
+    const PixelRect shown = render && render->frameView().drawn && !screen_.wholeFrameDue()
+                                ? render->frameView().damage
+                                : whole;
+    if (!shown.empty())
+        subBuffer_->show(shown.x0, shown.y0, shown.x1 - shown.x0, shown.y1 - shown.y0);
+    else
+        glFlush();
+    if (shown == whole) screen_.wholeFrameShown();
+    // No swap waits for the display, so play keeps its own pace.
+    if (SDL_GL_GetSwapInterval() != 0) {
+        const auto next = lastShown_ + std::chrono::microseconds(16667);
+        const auto now = std::chrono::steady_clock::now();
+        if (next > now && next - now < std::chrono::milliseconds(100))
+            std::this_thread::sleep_until(next);
+    }
+    lastShown_ = std::chrono::steady_clock::now();
 }
 
 }  // namespace engine

@@ -8,7 +8,9 @@
 #include <SDL.h>
 
 #include <array>
+#include <chrono>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "engine/core/input.h"
@@ -16,6 +18,8 @@
 #include "engine/core/screen.h"
 
 namespace engine {
+
+class SubBufferPresent;
 
 struct EngineConfig;
 
@@ -26,6 +30,9 @@ struct PlatformConfig {
     int width = 540;      // window size in points; without a window, the screen's pixels
     int height = 1170;
     bool vsync = true;
+    // Under software OpenGL, show only the pixels a frame changed (where the window system
+    // can): the window then keeps its picture between frames.
+    bool partialFrames = true;
     std::string screenshot;  // write the window's picture here after `frames` frames, then quit
     int frames = 1;
     int quitAfter = -1;      // >= 0: quit after that many frames are shown (--frames in a window)
@@ -82,6 +89,9 @@ class PlatformModule : public EngineModule {
     Screen screen_;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
+    std::unique_ptr<SubBufferPresent> subBuffer_;  // set: frames show only what they changed
+    std::chrono::steady_clock::time_point lastShown_{};
+    int shownWidth_ = 0, shownHeight_ = 0;  // the window size frames were last shown at
     bool videoInit_ = false;
     bool focused_ = true;
     bool minimised_ = false;

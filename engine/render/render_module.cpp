@@ -50,6 +50,7 @@ void RenderModule::render() {
     if (!screen) return;
     frame_.width = screen->width();
     frame_.height = screen->height();
+    frame_.damage = {0, 0, frame_.width, frame_.height};
     Camera* camera = Camera::active(*engine_);
     if (!camera) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -84,8 +85,10 @@ void RenderModule::render() {
         glClear(GL_COLOR_BUFFER_BIT);
         return;
     }
+    const bool layersDrewBefore = layersDrew_;
     if (layersDrew_) r->forgetKeptPicture();
     r->render(*engine_, *camera, scene_->framebuffer(), sw, sh, aspect, true);
+    frame_.damage = {};
 
     layersDrew_ = false;
     std::erase_if(layers_, [](const auto& l) { return l.expired(); });
@@ -102,13 +105,51 @@ void RenderModule::render() {
         }
     }
 
+    const PixelRect whole{0, 0, frame_.width, frame_.height};
+    if (screen->wholeFrameDue() || layersDrew_ || layersDrewBefore) {
+        frame_.damage = whole;
+    } else {
+        // A changed pixel of the 3D picture reaches the window pixels its filter spans.
+        const PixelRect d = r->lastDamage();
+        if (!d.empty()) {
+            const float kx = float(frame_.width) / float(sw), ky = float(frame_.height) / float(sh);
+            frame_.damage = PixelRect{int(std::floor(float(d.x0) * kx)) - 2,
+                                      int(std::floor(float(d.y0) * ky)) - 2,
+                                      int(std::ceil(float(d.x1) * kx)) + 2,
+                                      int(std::ceil(float(d.y1) * ky)) + 2}
+                                .clippedTo(frame_.width, frame_.height);
+        }
+    }
+    frame_.drawn = true;
+    blit(frame_.damage);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, frame_.width, frame_.height);
+}
+
+void RenderModule::blit(const PixelRect& rect) {
+    if (!scene_ || rect.empty()) return;
+    const int sw = scene_->width(), sh = scene_->height();
+    const bool whole = rect == PixelRect{0, 0, frame_.width, frame_.height};
+    if (!whole) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_->framebuffer());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, sw, sh, 0, 0, frame_.width, frame_.height, GL_COLOR_BUFFER_BIT,
                       sw == frame_.width && sh == frame_.height ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void RenderModule::compose(const PixelRect& rect) {
+    if (!frame_.drawn) return;
+    PixelRect wider = frame_.damage;
+    wider.unite(rect.clippedTo(frame_.width, frame_.height));
+    if (wider == frame_.damage) return;
+    frame_.damage = wider;
+    blit(wider);
     glViewport(0, 0, frame_.width, frame_.height);
-    frame_.drawn = true;
 }
 
 bool RenderModule::renderCamera(const Camera& camera, RenderTarget& target) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/module.h"
+#include "engine/render/renderer.h"
 #include "engine/render/rgb_image.h"
 
 namespace engine {
@@ -36,6 +37,9 @@ struct FrameView {
     glm::mat4 projection{1.0f};
     int sceneWidth = 0;  // the 3D picture's size in pixels, before it is scaled up
     int sceneHeight = 0;
+    // The window's pixels this frame changes (all of them unless the Screen keeps frames);
+    // what draws over the 3D view widens it with compose() before it draws there.
+    PixelRect damage;
 };
 
 // Draws into the 3D picture (bound, with its depth, the viewport set to its size); view.width
@@ -51,6 +55,9 @@ class RenderModule : public EngineModule {
     void render() override;
 
     const FrameView& frameView() const { return frame_; }
+    // Shows the 3D picture again in the window's pixels rect (rows from the bottom) and adds
+    // them to this frame's damage, for a layer drawn over it there (the UI) to start afresh.
+    void compose(const PixelRect& rect);
     // The share of a window's width and height its 3D view is drawn at: all of it up to about
     // 540 x 1170 pixels, less on bigger windows, never under a half.
     static float sceneScale(int width, int height);
@@ -65,6 +72,8 @@ class RenderModule : public EngineModule {
     Renderer* renderer();
 
   private:
+    void blit(const PixelRect& rect);  // the 3D picture into the window's rect
+
     Engine* engine_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<RenderTarget> scene_;  // the 3D picture of the window's view

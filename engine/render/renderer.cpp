@@ -95,6 +95,45 @@ bool outsideView(const glm::mat4& mvp, const glm::vec3& lo, const glm::vec3& hi)
     return std::find(std::begin(outside), std::end(outside), 8) != std::end(outside);
 }
 
+// The pixels of a width x height picture that the eight corners of lo..hi under mvp may cover,
+// with two to spare for filtering; all of them when a corner lies at or behind the eye.
+PixelRect screenRect(const glm::mat4& mvp, const glm::vec3& lo, const glm::vec3& hi, int width,
+                     int height) {
+    glm::vec2 a(1e30f), b(-1e30f);
+    for (int c = 0; c < 8; ++c) {
+        glm::vec4 p = mvp * glm::vec4((c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y,
+                                      (c & 4) ? hi.z : lo.z, 1.0f);
+        if (p.w <= 1e-4f) return {0, 0, width, height};
+        glm::vec2 q = (glm::vec2(p) / p.w * 0.5f + 0.5f) * glm::vec2(width, height);
+        a = glm::min(a, q);
+        b = glm::max(b, q);
+    }
+    PixelRect r{int(std::floor(std::max(a.x, -1.0f))) - 2,
+                int(std::floor(std::max(a.y, -1.0f))) - 2,
+                int(std::ceil(std::min(b.x, float(width) + 1))) + 2,
+                int(std::ceil(std::min(b.y, float(height) + 1))) + 2};
+    return r.clippedTo(width, height);
+}
+
+// The pixels where the shadow of the caster lo..hi (under lightMvp, in the light's clip space)
+// may fall: the column behind it to the light's far side, a little wider than the caster for
+// the soft edge, seen through viewProj.
+PixelRect shadowRect(const glm::mat4& viewProj, const glm::mat4& lightMvp,
+                     const glm::mat4& lightToWorld, const glm::vec3& lo, const glm::vec3& hi,
+                     float margin, int width, int height) {
+    glm::vec3 a(1e30f), b(-1e30f);
+    for (int c = 0; c < 8; ++c) {
+        glm::vec3 p = glm::vec3(lightMvp * glm::vec4((c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y,
+                                                     (c & 4) ? hi.z : lo.z, 1.0f));
+        a = glm::min(a, p);
+        b = glm::max(b, p);
+    }
+    a -= glm::vec3(margin, margin, 0.0f);
+    b = glm::vec3(b.x + margin, b.y + margin, 1.0f);
+    // The column as a box in the light's clip space, seen from the eye.
+    return screenRect(viewProj * lightToWorld, a, b, width, height);
+}
+
 // A box much thinner than it is wide.
 bool isThinPane(const geometry::PrimitiveDesc& d) {
     if (d.shape != geometry::Shape::box && d.shape != geometry::Shape::roundedBox) return false;
@@ -151,6 +190,11 @@ Renderer::LitProgram& Renderer::litProgram(int m, int s) {
 
 Renderer::~Renderer() {
     if (context_ == 0 || context_ != liveGlContext()) return;
+    for (auto& [key, m] : merged_) {
+        glDeleteBuffers(1, &m.mesh.vbo);
+        glDeleteBuffers(1, &m.mesh.ebo);
+        glDeleteVertexArrays(1, &m.mesh.vao);
+    }
     for (auto& [key, m] : meshes_) {
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ebo);
@@ -179,7 +223,8 @@ void Renderer::collect(const Scene& scene, std::vector<DrawItem>& out) {
                     Material m = mr->overrideMaterial ? mr->material : p.material;
                     glm::mat4 model = world * p.transform;
                     out.push_back({withDetailFor(p.shape, model), model, p.color * mr->color, m,
-                                   p.castShadows && mr->castShadows && m != Material::glass});
+                                   p.castShadows && mr->castShadows && m != Material::glass, mr,
+                                   world, p.transform});
                 }
             } else if (auto* pr = dynamic_cast<const PrimitiveRenderer*>(c.get())) {
                 glm::mat4 model = o.worldMatrix();
@@ -389,15 +434,33 @@ glm::mat4 Renderer::shadowPass(const std::vector<DrawItem>& items, const glm::ma
     }
 
     if (stillValid_) {
-        // A copy of the still casters' depth, then the moving ones over it.
+        // A copy of the still casters' depth, then the moving ones over it. While the map
+        // already holds that copy with the movers of last frame over it, only the texels those
+        // movers covered then and cover now need the copy again.
+        PixelRect movers;
+        for (std::size_t i = 0; i < casters.size(); ++i) {
+            if (casters[i].empty() || !stillCasters_[i].empty()) continue;
+            const GpuMesh& m = mesh(items[i].shape);
+            movers.unite(
+                screenRect(lightViewProj * items[i].model, m.lo, m.hi, shadowSize_, shadowSize_));
+        }
+        PixelRect copy = movers;
+        if (stillHolds && moversDrawn_)
+            copy.unite(lastMovers_);
+        else
+            copy = {0, 0, shadowSize_, shadowSize_};
         glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
-        glBlitFramebuffer(0, 0, shadowSize_, shadowSize_, 0, 0, shadowSize_, shadowSize_,
-                          GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        if (!copy.empty())
+            glBlitFramebuffer(copy.x0, copy.y0, copy.x1, copy.y1, copy.x0, copy.y0, copy.x1,
+                              copy.y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
         begin(shadowFbo_);
         for (std::size_t i = 0; i < casters.size(); ++i)
             if (!casters[i].empty() && stillCasters_[i].empty()) drawCaster(i);
+        lastMovers_ = movers;
+        moversDrawn_ = true;
     } else {
+        moversDrawn_ = false;
         begin(shadowFbo_);
         glClear(GL_DEPTH_BUFFER_BIT);
         for (std::size_t i = 0; i < casters.size(); ++i)
@@ -411,45 +474,6 @@ namespace {
 
 void pushVec(std::vector<float>& out, const glm::vec3& v) {
     out.insert(out.end(), {v.x, v.y, v.z});
-}
-
-// The pixels of a width x height picture that the eight corners of lo..hi under mvp may cover,
-// with two to spare for filtering; all of them when a corner lies at or behind the eye.
-PixelRect screenRect(const glm::mat4& mvp, const glm::vec3& lo, const glm::vec3& hi, int width,
-                     int height) {
-    glm::vec2 a(1e30f), b(-1e30f);
-    for (int c = 0; c < 8; ++c) {
-        glm::vec4 p = mvp * glm::vec4((c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y,
-                                      (c & 4) ? hi.z : lo.z, 1.0f);
-        if (p.w <= 1e-4f) return {0, 0, width, height};
-        glm::vec2 q = (glm::vec2(p) / p.w * 0.5f + 0.5f) * glm::vec2(width, height);
-        a = glm::min(a, q);
-        b = glm::max(b, q);
-    }
-    PixelRect r{int(std::floor(std::max(a.x, -1.0f))) - 2,
-                int(std::floor(std::max(a.y, -1.0f))) - 2,
-                int(std::ceil(std::min(b.x, float(width) + 1))) + 2,
-                int(std::ceil(std::min(b.y, float(height) + 1))) + 2};
-    return r.clippedTo(width, height);
-}
-
-// The pixels where the shadow of the caster lo..hi (under lightMvp, in the light's clip space)
-// may fall: the column behind it to the light's far side, a little wider than the caster for
-// the soft edge, seen through viewProj.
-PixelRect shadowRect(const glm::mat4& viewProj, const glm::mat4& lightMvp,
-                     const glm::mat4& lightToWorld, const glm::vec3& lo, const glm::vec3& hi,
-                     float margin, int width, int height) {
-    glm::vec3 a(1e30f), b(-1e30f);
-    for (int c = 0; c < 8; ++c) {
-        glm::vec3 p = glm::vec3(lightMvp * glm::vec4((c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y,
-                                                     (c & 4) ? hi.z : lo.z, 1.0f));
-        a = glm::min(a, p);
-        b = glm::max(b, p);
-    }
-    a -= glm::vec3(margin, margin, 0.0f);
-    b = glm::vec3(b.x + margin, b.y + margin, 1.0f);
-    // The column as a box in the light's clip space, seen from the eye.
-    return screenRect(viewProj * lightToWorld, a, b, width, height);
 }
 
 }  // namespace
@@ -585,6 +609,7 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
     drawCalls_ = 0;
     triangles_ = 0;
     if (!depthProgram_ || !backgroundProgram_) return;
+    ++frame_;
     GLint previousFbo = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousFbo);
 
@@ -670,8 +695,10 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
 
     // An item in view with its mesh, looked up once for the sort, the batching and the draw.
     struct InView {
-        const DrawItem* it;
+        const DrawItem* it;  // for a model's merged parts, the first of them
         const GpuMesh* mesh;
+        glm::mat4 model;
+        glm::vec4 color;
     };
     const LitProgram* current = nullptr;
     auto drawOne = [&](const InView& v) {
@@ -683,10 +710,10 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
             current = &lp;
         }
         const GpuMesh& m = *v.mesh;
-        glm::mat3 normalMat = glm::inverseTranspose(glm::mat3(it.model));
-        glUniformMatrix4fv(lp.model, 1, GL_FALSE, glm::value_ptr(it.model));
+        glm::mat3 normalMat = glm::inverseTranspose(glm::mat3(v.model));
+        glUniformMatrix4fv(lp.model, 1, GL_FALSE, glm::value_ptr(v.model));
         glUniformMatrix3fv(lp.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
-        glm::vec4 linear(toLinear(glm::vec3(it.color)), it.color.a);
+        glm::vec4 linear(toLinear(glm::vec3(v.color)), v.color.a);
         glUniform4fv(lp.color, 1, glm::value_ptr(linear));
         glBindVertexArray(m.vao);
         glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
@@ -695,23 +722,50 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
     };
 
     auto distance = [&](const InView& v) {
-        glm::vec3 c = glm::vec3(v.it->model[3]);
+        glm::vec3 c = glm::vec3(v.model[3]);
         return glm::dot(c - view.eye, c - view.eye);
     };
     // What lies wholly outside the view (the rest of a scrolling room) is not handed over.
     std::vector<InView> opaque, glass;
     std::size_t triangles = 0;
-    for (const DrawItem& it : items) {
-        const GpuMesh& m = mesh(it.shape);
-        if (outsideView(viewProj * it.model, m.lo, m.hi)) continue;
-        if (only && !only->overlaps(screenRect(viewProj * it.model, m.lo, m.hi, width, height)))
-            continue;
-        if (it.material == Material::glass) {
-            glass.push_back({&it, &m});
+    auto consider = [&](const InView& v) {
+        const GpuMesh& m = *v.mesh;
+        if (outsideView(viewProj * v.model, m.lo, m.hi)) return;
+        if (only && !only->overlaps(screenRect(viewProj * v.model, m.lo, m.hi, width, height)))
+            return;
+        if (v.it->material == Material::glass) {
+            glass.push_back(v);
         } else {
-            opaque.push_back({&it, &m});
+            opaque.push_back(v);
             triangles += std::size_t(m.count / 3);
         }
+    };
+    auto alone = [&](const DrawItem& it) { consider({&it, &mesh(it.shape), it.model, it.color}); };
+    std::vector<const DrawItem*> parts;
+    for (std::size_t i = 0; i < items.size();) {
+        const DrawItem& first = items[i];
+        std::size_t end = i + 1;
+        while (first.group && end < items.size() && items[end].group == first.group &&
+               items[end].groupWorld == first.groupWorld)
+            ++end;
+        if (end - i == 1) {
+            alone(first);
+            i = end;
+            continue;
+        }
+        // A model's opaque parts, one mesh per material; its glass is sorted part by part.
+        for (Material material : {Material::matte, Material::plastic, Material::metal}) {
+            parts.clear();
+            for (std::size_t k = i; k < end; ++k)
+                if (items[k].material == material) parts.push_back(&items[k]);
+            if (parts.size() == 1)
+                alone(*parts[0]);
+            else if (parts.size() > 1)
+                consider({parts[0], &mergedMesh(parts), first.groupWorld, glm::vec4(1.0f)});
+        }
+        for (std::size_t k = i; k < end; ++k)
+            if (items[k].material == Material::glass) alone(items[k]);
+        i = end;
     }
     // Near to far, so hidden surfaces fail the depth test before they are shaded.
     std::stable_sort(opaque.begin(), opaque.end(),
@@ -758,6 +812,7 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
         glDisable(GL_BLEND);
     }
 
+    forgetUnusedMerged();
     // Leave a plain state for whoever draws next (the UI).
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);

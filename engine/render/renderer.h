@@ -8,7 +8,9 @@
 #include <glm/glm.hpp>
 #include <map>
 #include <memory>
+#include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/geometry/primitives.h"
@@ -28,6 +30,11 @@ struct DrawItem {
     glm::vec4 color{1.0f};
     Material material = Material::plastic;
     bool castShadows = true;
+    // The model it is a part of (null: drawn on its own). The parts of one model move together,
+    // so they are drawn as one mesh per material: model is groupWorld * local.
+    const void* group = nullptr;
+    glm::mat4 groupWorld{1.0f};
+    glm::mat4 local{1.0f};
 };
 
 // A rectangle of a picture's pixels, x0..x1 by y0..y1 (ends excluded), rows from the bottom.
@@ -108,6 +115,12 @@ class Renderer {
         float softness = 1.5f;
     };
     const GpuMesh& mesh(const geometry::PrimitiveDesc& d);
+    // One mesh of the given parts of a model (in the model's space, each part's linear colour
+    // in its vertices), made the first time those parts are asked for. A software rasteriser
+    // pays far more for a draw call than for the triangles in it.
+    const GpuMesh& mergedMesh(const std::vector<const DrawItem*>& parts);
+    // Frees merged meshes no frame has asked for in a while.
+    void forgetUnusedMerged();
     // Lowers each round part's detail to what its size in a width x height picture needs.
     static void fitDetailToPicture(std::vector<DrawItem>& items, const glm::mat4& viewProj,
                                    const glm::mat4& projection, int width, int height);
@@ -131,6 +144,12 @@ class Renderer {
 
     using MeshKey = std::tuple<int, float, float, float, float, int>;
     std::map<MeshKey, GpuMesh> meshes_;
+    struct Merged {
+        GpuMesh mesh;
+        std::uint64_t lastUsed = 0;
+    };
+    std::unordered_map<std::string, Merged> merged_;  // by the parts' shapes, places and colours
+    std::uint64_t frame_ = 0;
     LitProgram lit_[kMaterials][2];
     GLuint depthProgram_ = 0, backgroundProgram_ = 0;
     GLint depthMvp_ = -1, backgroundTop_ = -1, backgroundBottom_ = -1;
@@ -148,6 +167,10 @@ class Renderer {
     std::vector<int> stillFor_;                     // per caster, frames it has stood as it is
     static constexpr int kSettleFrames = 20;
     int sinceStillMap_ = 0;  // frames since the still map was made
+    // The shadow map holds the still map's copy with the moving casters over it, in these
+    // texels (so the next frame copies only there and where they go).
+    bool moversDrawn_ = false;
+    PixelRect lastMovers_;
     // What the last picture drawn with keep shows: the set-up, then each part as drawn.
     struct KeptPart {
         std::vector<float> signature;

@@ -122,7 +122,17 @@ void UiModule::render() {
     Screen* screen = Screen::of(*engine_);
     if (!screen || liveGlContext() == 0) return;
     if (!renderer_) renderer_ = std::make_unique<UiRenderer>();
-    renderer_->drawCanvases(layout(), screen->width(), screen->height());
+    const PixelRect changed =
+        renderer_->prepareCanvases(layout(), screen->width(), screen->height());
+    auto* render = engine_->module<RenderModule>();
+    if (render && render->frameView().drawn && screen->keepsFrames()) {
+        // Only the pixels that change this frame are drawn: where the 3D view changed and
+        // where the UI did, the picture under the UI shown afresh first.
+        render->compose(changed);
+        renderer_->drawPrepared(&render->frameView().damage);
+    } else {
+        renderer_->drawPrepared(nullptr);
+    }
 }
 
 Selectable* UiModule::live(const Capture& c) const {

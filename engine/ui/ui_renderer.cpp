@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -418,8 +419,69 @@ struct UiRenderer::Impl {
         }
     }
 
-    void flush(bool depthTest) {
+    // One quad of the frame as drawn: what it looks like, and the window pixels it covers.
+    struct DrawnQuad {
+        std::size_t look;
+        PixelRect rect;
+    };
+    std::vector<DrawnQuad> lastQuads;
+    bool lastValid = false;
+
+    std::vector<DrawnQuad> quadsNow() const {
+        std::vector<DrawnQuad> out;
+        out.reserve(vertices.size() / 6);
+        for (const Batch& b : batches) {
+            for (std::size_t q = b.first; q + 6 <= b.first + b.count; q += 6) {
+                const std::string_view bytes(reinterpret_cast<const char*>(&vertices[q]),
+                                             6 * sizeof(Vertex));
+                std::size_t look = std::hash<std::string_view>{}(bytes);
+                look ^= std::hash<std::uint64_t>{}((std::uint64_t(b.texture) << 1) |
+                                                   std::uint64_t(b.scissor)) +
+                        0x9e3779b97f4a7c15ull + (look << 6) + (look >> 2);
+                if (b.scissor)
+                    look ^= std::hash<std::string_view>{}(
+                        std::string_view(reinterpret_cast<const char*>(&b.clip), sizeof(b.clip)));
+                glm::vec2 lo(1e30f), hi(-1e30f);
+                for (std::size_t v = q; v < q + 6; ++v) {
+                    glm::vec2 p =
+                        (glm::vec2(vertices[v].pos) / vertices[v].pos.w * 0.5f + 0.5f) * screen;
+                    lo = glm::min(lo, p);
+                    hi = glm::max(hi, p);
+                }
+                // A pixel more on each side: filtering reaches past a quad's edge.
+                out.push_back(
+                    {look, PixelRect{int(std::floor(lo.x)) - 1, int(std::floor(lo.y)) - 1,
+                                     int(std::ceil(hi.x)) + 1, int(std::ceil(hi.y)) + 1}});
+            }
+        }
+        std::sort(out.begin(), out.end(),
+                  [](const DrawnQuad& a, const DrawnQuad& b) { return a.look < b.look; });
+        return out;
+    }
+
+    // The pixels where this frame's quads differ from those last drawn: those that came, went
+    // or changed.
+    PixelRect changedSinceLast(std::vector<DrawnQuad>& now) const {
+        const int w = int(screen.x), h = int(screen.y);
+        if (!lastValid) return {0, 0, w, h};
+        PixelRect changed;
+        std::size_t i = 0, j = 0;
+        while (i < lastQuads.size() || j < now.size()) {
+            if (j == now.size() || (i < lastQuads.size() && lastQuads[i].look < now[j].look)) {
+                changed.unite(lastQuads[i++].rect);
+            } else if (i == lastQuads.size() || now[j].look < lastQuads[i].look) {
+                changed.unite(now[j++].rect);
+            } else {
+                ++i;
+                ++j;
+            }
+        }
+        return changed.clippedTo(w, h);
+    }
+
+    void flush(bool depthTest, const PixelRect* only = nullptr) {
         if (vertices.empty()) return;
+        if (only && only->empty()) return;
         glUseProgram(program);
         glUniform1i(texLoc, 0);
         glActiveTexture(GL_TEXTURE0);
@@ -437,9 +499,19 @@ struct UiRenderer::Impl {
             glDisable(GL_DEPTH_TEST);
         }
         for (const auto& b : batches) {
+            PixelRect rect = only ? *only : PixelRect{};
             if (b.scissor) {
+                const PixelRect clipRect{b.clip.x, b.clip.y, b.clip.x + b.clip.z,
+                                         b.clip.y + b.clip.w};
+                rect =
+                    only ? PixelRect{std::max(rect.x0, clipRect.x0), std::max(rect.y0, clipRect.y0),
+                                     std::min(rect.x1, clipRect.x1), std::min(rect.y1, clipRect.y1)}
+                         : clipRect;
+                if (rect.empty()) continue;
+            }
+            if (b.scissor || only) {
                 glEnable(GL_SCISSOR_TEST);
-                glScissor(b.clip.x, b.clip.y, b.clip.z, b.clip.w);
+                glScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
             } else {
                 glDisable(GL_SCISSOR_TEST);
             }
@@ -463,6 +535,16 @@ void UiRenderer::forgetGl() {
 }
 
 void UiRenderer::drawCanvases(const UiLayout& layout, int width, int height) {
+    prepareCanvases(layout, width, height);
+    drawPrepared(nullptr);
+}
+
+void UiRenderer::drawPrepared(const PixelRect* only) {
+    Impl& r = *impl_;
+    r.flush(false, only);
+}
+
+PixelRect UiRenderer::prepareCanvases(const UiLayout& layout, int width, int height) {
     Impl& r = *impl_;
     glViewport(0, 0, width, height);
     r.begin({float(width), float(height)});
@@ -490,7 +572,11 @@ void UiRenderer::drawCanvases(const UiLayout& layout, int width, int height) {
         float scale = layout.canvases()[std::size_t(openNode->canvas)].scale;
         r.drawDropdownList(*open, *openNode, scale);
     }
-    r.flush(false);
+    std::vector<Impl::DrawnQuad> now = r.quadsNow();
+    const PixelRect changed = r.changedSinceLast(now);
+    r.lastQuads = std::move(now);
+    r.lastValid = true;
+    return changed;
 }
 
 bool UiRenderer::drawWorldParticles(Engine& engine, const FrameView& view) {

@@ -3,6 +3,8 @@
 // current context, over the 3D view. Made only when a GL context exists.
 #include <memory>
 
+#include "engine/render/renderer.h"
+
 namespace engine {
 
 class Engine;
@@ -20,6 +22,11 @@ class UiRenderer {
     // framebuffer of view's size; false when there was none to draw.
     bool drawWorldParticles(Engine& engine, const FrameView& view);
     void drawCanvases(const UiLayout& layout, int framebufferWidth, int framebufferHeight);
+    // drawCanvases in two steps: lay out this frame's quads, returning the window pixels
+    // (rows from the bottom) where they differ from the ones prepared the frame before (all
+    // of them the first time); then draw them, only inside `only` when given.
+    PixelRect prepareCanvases(const UiLayout& layout, int framebufferWidth, int framebufferHeight);
+    void drawPrepared(const PixelRect* only);
     // The GL context is gone: free only the memory, not the GL objects.
     void forgetGl();
 

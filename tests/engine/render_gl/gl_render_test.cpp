@@ -405,7 +405,9 @@ TEST_F(GlScene, ACasterThatComesToRestStopsBeingDrawnIntoTheShadowMapEachFrame) 
     RgbImage img;
     for (int frame = 0; frame < 60; ++frame) {
         // Both move at first; from frame 5 one rests, jittering as resting bodies do.
-        moving->object().setPosition({0.9f, 1.5f, 0.01f * float(frame)});
+        // From frame 50 the moving one jumps far back and goes on from there.
+        const float mz = frame < 50 ? 0.01f * float(frame) : -1.0f + 0.01f * float(frame - 50);
+        moving->object().setPosition({0.9f, 1.5f, mz});
         const float z = frame < 5 ? 0.01f * float(frame) : 0.05f + 1e-6f * float(frame % 2);
         settling->object().setPosition({0, 1.5f, z});
         img = render->capture(*camera, 300, 300);
@@ -417,9 +419,11 @@ TEST_F(GlScene, ACasterThatComesToRestStopsBeingDrawnIntoTheShadowMapEachFrame) 
         float fx = p.x / float(camera->pixelSize().x), fy = p.y / float(camera->pixelSize().y);
         return brightness(at(img, int(fx * float(img.width)), int(fy * float(img.height))));
     };
-    for (glm::vec2 under : {glm::vec2(-0.9f, 0), glm::vec2(0, 0.05f), glm::vec2(0.9f, 0.59f)})
+    for (glm::vec2 under : {glm::vec2(-0.9f, 0), glm::vec2(0, 0.05f), glm::vec2(0.9f, -0.91f)})
         EXPECT_GT(pixelOf({under.x, 0, -2.5f}) - pixelOf({under.x, 0, under.y}), 60)
             << "a shadow under the box at x " << under.x;
+    EXPECT_LT(std::abs(pixelOf({0.9f, 0, -2.5f}) - pixelOf({0.9f, 0, 0.45f})), 30)
+        << "no shadow left where the moving one was";
 }
 
 TEST_F(GlScene, OnePartMovingRedrawsOnlyWhereItAndItsShadowAreAndWere) {

@@ -2,3 +2,7 @@
 claw_screenshot_test(demo_screenshot ${CMAKE_BINARY_DIR}/demo_screenshot.png 540x1170
   $<TARGET_FILE:clawcabinet> --data-dir ${CMAKE_BINARY_DIR}/e2e-data/demo-shot --scene Demo
   --frames 30)
+
+# The partial-frame test reads what the X server shows in its window.
+find_package(X11 REQUIRED)
+target_link_libraries(test_engine_render_gl PRIVATE X11::X11)
