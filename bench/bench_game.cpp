@@ -28,6 +28,7 @@
 #include "engine/app/engine_types.h"
 #include "engine/core/engine.h"
 #include "engine/harness/scenario.h"
+#include "engine/platform/platform_module.h"
 #include "engine/reflect/registry.h"
 #include "figures.h"
 #include "game/GameManager.h"
@@ -239,7 +240,8 @@ int childRender(int width, int height) {
     {
         engine::Engine e(options.config);
         engine::installModules(e, options, game::makeGameSetup());
-        SDL_GL_SetSwapInterval(0);  // unpaced: the frame's own cost
+        // Unpaced: the frame's own cost.
+        if (auto* platform = e.module<engine::PlatformModule>()) platform->setPaced(false);
         game::GameManager::gameMode = game::MenuManager::GAME_MODE::FREE_STAGE;
         game::GameManager::stageNo = 0;
         game::GameManager::lifeCount = 1000;

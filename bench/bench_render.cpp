@@ -72,7 +72,8 @@ int collectionRoom(int frames) {
             std::fprintf(stderr, "bench_render: no 1080x2340 window with OpenGL\n");
             return 1;
         }
-        SDL_GL_SetSwapInterval(0);  // unpaced: the frame's own cost
+        // Unpaced: the frame's own cost.
+        if (auto* platform = e.module<engine::PlatformModule>()) platform->setPaced(false);
         game::ItemDataManger::Init();
         for (auto& row : game::ItemDataManger::settings) {
             row.count = 1;

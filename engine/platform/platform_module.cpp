@@ -346,6 +346,8 @@ void PlatformModule::present() {
     if (config_.quitAfter >= 0 && presented_ >= config_.quitAfter) engine_->requestQuit();
     if (!subBuffer_) {
         SDL_GL_SwapWindow(window_);
+        // A display that cannot wait for its refresh (software GL on X) leaves it to us.
+        if (SDL_GL_GetSwapInterval() == 0) keepPace();
         return;
     }
     const PixelRect whole{0, 0, screen_.width(), screen_.height()};
@@ -368,8 +370,16 @@ void PlatformModule::present() {
     else
         glFlush();
     if (shown == whole) screen_.wholeFrameShown();
-    // No swap waits for the display, so play keeps its own pace.
-    if (SDL_GL_GetSwapInterval() != 0) {
+    // No swap waits for the display here.
+    keepPace();
+}
+
+void PlatformModule::keepPace() {
+    // Play runs at the display's 60 Hz; where nothing waits for it, it waits on its own
+    // rather than spin a core on frames no one sees.
+    const bool wanted =
+        paced_ && config_.vsync && config_.screenshot.empty() && engine_ && !engine_->manualClock();
+    if (wanted) {
         const auto next = lastShown_ + std::chrono::microseconds(16667);
         const auto now = std::chrono::steady_clock::now();
         if (next > now && next - now < std::chrono::milliseconds(100))

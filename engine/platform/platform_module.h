@@ -68,6 +68,12 @@ class PlatformModule : public EngineModule {
     // The window (or, without one, the screen) takes a new size in points, as when the player
     // resizes it; the Screen follows at once.
     void resize(int width, int height);
+    // Whether play waits for the next 60 Hz frame (with vsync; benchmarks turn it off to time
+    // a frame's own cost).
+    void setPaced(bool paced) {
+        paced_ = paced;
+        SDL_GL_SetSwapInterval(paced && config_.vsync ? 1 : 0);
+    }
     // One window-system event, as the event pump hands it over (tests feed their own).
     void handleEvent(const SDL_Event& e) { handle(e); }
 
@@ -82,6 +88,7 @@ class PlatformModule : public EngineModule {
     glm::vec2 windowToPixels(float x, float y) const;
     int fingerId(SDL_FingerID id, bool create);
     void takeScreenshot();
+    void keepPace();  // waits out the rest of a 60 Hz frame when play is paced
 
     PlatformConfig config_;
     Engine* engine_ = nullptr;
@@ -91,6 +98,7 @@ class PlatformModule : public EngineModule {
     SDL_GLContext context_ = nullptr;
     std::unique_ptr<SubBufferPresent> subBuffer_;  // set: frames show only what they changed
     std::chrono::steady_clock::time_point lastShown_{};
+    bool paced_ = true;
     int shownWidth_ = 0, shownHeight_ = 0;  // the window size frames were last shown at
     bool videoInit_ = false;
     bool focused_ = true;
