@@ -33,12 +33,20 @@ void freeMesh(GLuint& vao, GLuint& vbo, GLuint& ebo) {
 
 }  // namespace
 
-const Renderer::GpuMesh& Renderer::mergedMesh(const std::vector<const DrawItem*>& parts) {
+const Renderer::GpuMesh* Renderer::mergedMesh(const std::vector<const DrawItem*>& parts,
+                                              Material material) {
     std::string key = keyOf(parts);
     auto it = merged_.find(key);
     if (it != merged_.end()) {
         it->second.lastUsed = frame_;
-        return it->second.mesh;
+        return &it->second.mesh;
+    }
+    // A model whose look changes frame after frame (a colour fading) would make a mesh each
+    // frame: it is made only once the parts have looked the same two frames running.
+    std::string& last = lastLook_[{parts[0]->group, int(material)}];
+    if (last != key) {
+        last = std::move(key);
+        return nullptr;
     }
     std::vector<float> vertices;  // position, normal, linear colour
     std::vector<std::uint32_t> indices;
@@ -85,10 +93,11 @@ const Renderer::GpuMesh& Renderer::mergedMesh(const std::vector<const DrawItem*>
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(6 * sizeof(float)));
     glBindVertexArray(0);
-    return merged_.emplace(std::move(key), m).first->second.mesh;
+    return &merged_.emplace(std::move(key), m).first->second.mesh;
 }
 
 void Renderer::forgetUnusedMerged() {
+    if (frame_ % 300 == 0) lastLook_.clear();  // models gone from the scene leave theirs
     // A blinking lamp flips between two meshes; a prize gone from the scene leaves one behind.
     constexpr std::uint64_t kKeepFrames = 300;
     for (auto it = merged_.begin(); it != merged_.end();) {

@@ -9,6 +9,11 @@
 // one before reuses it. What belongs in the 3D view (particles in the world) is drawn into it
 // through a scene layer, with the scene's depth, before it is scaled up.
 //
+// When the Screen keeps frames (software OpenGL that can show part of one), the window keeps
+// the last frame's picture: only the 3D view's changed pixels are scaled into it, and
+// frameView().damage tells which. What draws over the 3D view widens the damage with compose()
+// where it changes itself, and draws only inside it; the platform shows just those pixels.
+//
 // For modules that draw after it in the same frame (the UI overlay): frameView() tells the
 // window's size in pixels and the camera's matrices. The GL context is current, framebuffer 0
 // (the window, which has no depth buffer) is bound, and depth test, blending and face culling

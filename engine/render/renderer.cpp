@@ -760,8 +760,12 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
                 if (items[k].material == material) parts.push_back(&items[k]);
             if (parts.size() == 1)
                 alone(*parts[0]);
-            else if (parts.size() > 1)
-                consider({parts[0], &mergedMesh(parts), first.groupWorld, glm::vec4(1.0f)});
+            else if (parts.size() > 1) {
+                if (const GpuMesh* merged = mergedMesh(parts, material))
+                    consider({parts[0], merged, first.groupWorld, glm::vec4(1.0f)});
+                else
+                    for (const DrawItem* p : parts) alone(*p);
+            }
         }
         for (std::size_t k = i; k < end; ++k)
             if (items[k].material == Material::glass) alone(items[k]);

@@ -118,7 +118,8 @@ class Renderer {
     // One mesh of the given parts of a model (in the model's space, each part's linear colour
     // in its vertices), made the first time those parts are asked for. A software rasteriser
     // pays far more for a draw call than for the triangles in it.
-    const GpuMesh& mergedMesh(const std::vector<const DrawItem*>& parts);
+    // Null while the parts' look is new (they are drawn one by one that frame).
+    const GpuMesh* mergedMesh(const std::vector<const DrawItem*>& parts, Material material);
     // Frees merged meshes no frame has asked for in a while.
     void forgetUnusedMerged();
     // Lowers each round part's detail to what its size in a width x height picture needs.
@@ -149,6 +150,7 @@ class Renderer {
         std::uint64_t lastUsed = 0;
     };
     std::unordered_map<std::string, Merged> merged_;  // by the parts' shapes, places and colours
+    std::map<std::pair<const void*, int>, std::string> lastLook_;  // per model and material
     std::uint64_t frame_ = 0;
     LitProgram lit_[kMaterials][2];
     GLuint depthProgram_ = 0, backgroundProgram_ = 0;

@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <glm/gtc/matrix_transform.hpp>
 #include <set>
 #include <string>
 
 #include "engine/core/engine.h"
 #include "engine/platform/platform_module.h"
 #include "engine/render/camera.h"
+#include "engine/render/model.h"
 #include "engine/render/render_module.h"
 #include "engine/render/render_target.h"
 #include "engine/render/render_texture.h"
@@ -466,6 +468,42 @@ TEST_F(GlScene, OnePartMovingRedrawsOnlyWhereItAndItsShadowAreAndWere) {
     glm::ivec3 mark = at(a, 2, h - 3);
     EXPECT_GT(mark.g, 200) << "outside the moved part's pixels the picture was kept";
     EXPECT_LT(mark.r, 60);
+}
+
+TEST_F(GlScene, AModelsPartsKeepTheirOwnColoursAndFollowItsTintFrameByFrame) {
+    // A model's parts are drawn as one mesh per material, their colours in its vertices.
+    auto model = std::make_shared<engine::Model>();
+    for (float x : {-0.8f, 0.8f}) {
+        engine::ModelPart part;
+        part.shape.shape = engine::geometry::Shape::box;
+        part.shape.size = glm::vec3(1.2f);
+        part.transform = glm::translate(glm::mat4(1.0f), glm::vec3(x, 0, 0));
+        part.color = x < 0 ? glm::vec4(1, 0.1f, 0.1f, 1) : glm::vec4(0.1f, 0.2f, 1, 1);
+        part.material = engine::Material::matte;
+        model->parts.push_back(part);
+    }
+    auto* obj = scene->createObject("Toy");
+    auto* mr = obj->addComponent<engine::ModelRenderer>();
+    mr->model = model;
+    camera->object().setPosition({0, 0, -6});
+    // Left and right on screen: the camera sees the world mirrored, so find which is which.
+    auto sides = [&] {
+        RgbImage img = render->capture(*camera, 200, 200);
+        return std::pair{at(img, 60, 100), at(img, 140, 100)};
+    };
+    std::vector<int> reds;
+    for (int frame = 0; frame < 4; ++frame) {
+        // A tint that takes red away, more each frame, then stays.
+        const float g = frame < 3 ? 0.3f * float(frame) : 0.6f;
+        mr->color = {1 - g, 1, 1, 1};
+        auto [a, b] = sides();
+        const glm::ivec3 red = a.r > b.r ? a : b, blue = a.r > b.r ? b : a;
+        EXPECT_GT(blue.b, blue.r + 60) << "frame " << frame;
+        reds.push_back(red.r);
+    }
+    EXPECT_GT(reds[0], reds[1] + 20) << "the tint of frame 1 shows";
+    EXPECT_GT(reds[1], reds[2] + 20) << "the tint of frame 2 shows";
+    EXPECT_NEAR(reds[3], reds[2], 3) << "the same tint, the same picture";
 }
 
 // A picture clawcabinet wrote: the screenshot tests pass its path in CLAW_DEMO_PNG.
