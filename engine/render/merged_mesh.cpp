@@ -24,13 +24,6 @@ std::string keyOf(const std::vector<const DrawItem*>& parts) {
     return std::string(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(float));
 }
 
-void freeMesh(GLuint& vao, GLuint& vbo, GLuint& ebo) {
-    glDeleteBuffers(1, &vbo);
-    glDeleteBuffers(1, &ebo);
-    glDeleteVertexArrays(1, &vao);
-    vao = vbo = ebo = 0;
-}
-
 }  // namespace
 
 const Renderer::GpuMesh* Renderer::mergedMesh(const std::vector<const DrawItem*>& parts,
@@ -70,29 +63,10 @@ const Renderer::GpuMesh* Renderer::mergedMesh(const std::vector<const DrawItem*>
     }
     Merged m;
     m.lastUsed = frame_;
+    m.mesh = upload(vertices, indices, true);
     m.mesh.lo = vertices.empty() ? glm::vec3(0.0f) : lo;
     m.mesh.hi = vertices.empty() ? glm::vec3(0.0f) : hi;
     m.mesh.count = GLsizei(indices.size());
-    glGenVertexArrays(1, &m.mesh.vao);
-    glBindVertexArray(m.mesh.vao);
-    glGenBuffers(1, &m.mesh.vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, m.mesh.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(),
-                 GL_STATIC_DRAW);
-    glGenBuffers(1, &m.mesh.ebo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.mesh.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint32_t)),
-                 indices.data(), GL_STATIC_DRAW);
-    const GLsizei stride = 10 * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(6 * sizeof(float)));
-    glBindVertexArray(0);
     return &merged_.emplace(std::move(key), m).first->second.mesh;
 }
 
@@ -102,7 +76,7 @@ void Renderer::forgetUnusedMerged() {
     constexpr std::uint64_t kKeepFrames = 300;
     for (auto it = merged_.begin(); it != merged_.end();) {
         if (frame_ - it->second.lastUsed > kKeepFrames) {
-            freeMesh(it->second.mesh.vao, it->second.mesh.vbo, it->second.mesh.ebo);
+            release(it->second.mesh);
             it = merged_.erase(it);
         } else {
             ++it;

@@ -190,16 +190,8 @@ Renderer::LitProgram& Renderer::litProgram(int m, int s) {
 
 Renderer::~Renderer() {
     if (context_ == 0 || context_ != liveGlContext()) return;
-    for (auto& [key, m] : merged_) {
-        glDeleteBuffers(1, &m.mesh.vbo);
-        glDeleteBuffers(1, &m.mesh.ebo);
-        glDeleteVertexArrays(1, &m.mesh.vao);
-    }
-    for (auto& [key, m] : meshes_) {
-        glDeleteBuffers(1, &m.vbo);
-        glDeleteBuffers(1, &m.ebo);
-        glDeleteVertexArrays(1, &m.vao);
-    }
+    for (auto& [key, m] : merged_) release(m.mesh);
+    for (auto& [key, m] : meshes_) release(m);
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (stillTex_) glDeleteTextures(1, &stillTex_);
@@ -249,25 +241,45 @@ const Renderer::GpuMesh& Renderer::mesh(const geometry::PrimitiveDesc& d) {
                            {data.positions[i].x, data.positions[i].y, data.positions[i].z,
                             data.normals[i].x, data.normals[i].y, data.normals[i].z});
     }
+    m = upload(interleaved, data.indices, false);
     std::tie(m.lo, m.hi) = geometry::bounds(data);
+    m.count = GLsizei(data.indices.size());
+    return meshes_.emplace(key, m).first->second;
+}
+
+Renderer::GpuMesh Renderer::upload(const std::vector<float>& vertices,
+                                   const std::vector<std::uint32_t>& indices, bool colour) {
+    GpuMesh m;
     glGenVertexArrays(1, &m.vao);
     glBindVertexArray(m.vao);
     glGenBuffers(1, &m.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(interleaved.size() * sizeof(float)),
-                 interleaved.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(),
+                 GL_STATIC_DRAW);
     glGenBuffers(1, &m.ebo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(std::uint32_t)),
-                 data.indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = GLsizei((colour ? 10 : 6) * sizeof(float));
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(3 * sizeof(float)));
+    if (colour) {
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(6 * sizeof(float)));
+    }
     glBindVertexArray(0);
-    m.count = GLsizei(data.indices.size());
-    return meshes_.emplace(key, m).first->second;
+    return m;
+}
+
+void Renderer::release(GpuMesh& m) {
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ebo);
+    glDeleteVertexArrays(1, &m.vao);
+    m.vao = m.vbo = m.ebo = 0;
 }
 
 namespace {

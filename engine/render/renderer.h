@@ -115,6 +115,11 @@ class Renderer {
         float softness = 1.5f;
     };
     const GpuMesh& mesh(const geometry::PrimitiveDesc& d);
+    // Buffers for interleaved vertices (position, normal, and with colour a linear RGBA) and
+    // their indices; count, lo and hi are the caller's to set.
+    static GpuMesh upload(const std::vector<float>& vertices,
+                          const std::vector<std::uint32_t>& indices, bool colour);
+    static void release(GpuMesh& m);
     // One mesh of the given parts of a model (in the model's space, each part's linear colour
     // in its vertices), made the first time those parts are asked for. A software rasteriser
     // pays far more for a draw call than for the triangles in it.
