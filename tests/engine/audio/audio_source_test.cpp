@@ -8,13 +8,12 @@
 #include "engine/audio/audio_module.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "tests/frame.h"
 
 namespace {
 
 using engine::AudioClip;
 using engine::AudioSource;
-
-constexpr double kFrame = 1.0 / 60;
 
 engine::EngineConfig configFor(bool headless) {
     engine::EngineConfig c;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/audio/limiter.h"
+#include "peak.h"
 
 namespace {
 
@@ -31,12 +32,6 @@ std::vector<float> render(Mixer& m, std::size_t frames, std::size_t block = 512)
     for (std::size_t at = 0; at < frames; at += block)
         m.render(out.data() + at * Mixer::kChannels, std::min(block, frames - at));
     return out;
-}
-
-float peakOf(const std::vector<float>& v) {
-    float p = 0;
-    for (float s : v) p = std::max(p, std::abs(s));
-    return p;
 }
 
 TEST(Mixer, OverlappingLoudSoundsNeverReachFullScale) {

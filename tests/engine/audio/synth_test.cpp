@@ -7,6 +7,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/sound_description.h"
+#include "peak.h"
 
 namespace {
 
@@ -18,12 +19,6 @@ engine::SoundDescription parse(const json& j) {
     auto d = engine::parseSoundDescription(j, problems);
     EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems[0].message);
     return d;
-}
-
-float peakOf(const std::vector<float>& s) {
-    float p = 0;
-    for (float x : s) p = std::max(p, std::abs(x));
-    return p;
 }
 
 struct PitchCase {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "test_components.h"
+#include "tests/frame.h"
 
 using namespace coretest;
 using engine::Engine;
@@ -15,7 +16,6 @@ using engine::Sequence;
 using engine::WaitSeconds;
 
 namespace {
-constexpr double kFrame = 1.0 / 60.0;
 
 class Faulty : public engine::Component {
   public:

@@ -2,12 +2,12 @@
 
 #include "engine/assets/asset_library.h"
 #include "test_components.h"
+#include "tests/frame.h"
 
 using namespace coretest;
 using engine::Engine;
 
 namespace {
-constexpr double kFrame = 1.0 / 60.0;
 
 class Hooks : public ::testing::Test {
   protected:

@@ -8,6 +8,7 @@
 #include "engine/assets/asset_library.h"
 #include "engine/core/ref.h"
 #include "test_components.h"
+#include "tests/frame.h"
 
 using namespace coretest;
 using engine::Engine;
@@ -15,8 +16,6 @@ using engine::Ref;
 using engine::SceneObject;
 
 namespace {
-
-constexpr double kFrame = 1.0 / 60.0;
 
 class Refs : public ::testing::Test {
   protected:

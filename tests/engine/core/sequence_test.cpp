@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "test_components.h"
+#include "tests/frame.h"
 
 using engine::Engine;
 using engine::NextFrame;
@@ -8,7 +9,6 @@ using engine::Sequence;
 using engine::WaitSeconds;
 
 namespace {
-constexpr double kFrame = 1.0 / 60.0;
 
 bool gFrameFreed = false;  // outlives the component
 struct Guard {

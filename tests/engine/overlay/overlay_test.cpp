@@ -26,13 +26,12 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_module.h"
+#include "tests/frame.h"
 
 namespace {
 
 using namespace engine;
 using nlohmann::json;
-
-constexpr double kFrame = 1.0 / 60.0;
 
 // Reads the game's Input as the game's own components do (the camera drag, the keys).
 class GameInputReader : public Component {

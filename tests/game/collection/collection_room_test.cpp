@@ -24,12 +24,12 @@
 #include "game/ItemDataManger.h"
 #include "game/ItemManager.h"
 #include "game/game_setup.h"
+#include "tests/frame.h"
 
 namespace {
 
 using game::CollectionRoomManager;
 using game::ItemManager;
-constexpr double kFrame = 1.0 / 60.0;
 
 std::string roomText() {
     std::ifstream in(CLAW_SOURCE_DIR "/assets/scenes/CollectionRoom.json");

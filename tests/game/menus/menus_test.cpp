@@ -25,6 +25,7 @@
 #include "game/GameManager.h"
 #include "game/MenuManager.h"
 #include "game/StageSelectManager.h"
+#include "tests/frame.h"
 
 namespace {
 
@@ -32,8 +33,6 @@ using game::AgeConfirmManager;
 using game::GameManager;
 using game::MenuManager;
 using Mode = game::MenuManager::GAME_MODE;
-
-constexpr double kFrame = 1.0 / 60.0;
 
 void resetStatics() {
     MenuManager::openingView = false;

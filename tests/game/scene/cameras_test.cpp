@@ -10,13 +10,12 @@
 #include "game/CameraManager.h"
 #include "game/GameCameraManager.h"
 #include "game/SafeAreaPadding.h"
+#include "tests/frame.h"
 
 namespace {
 
 using game::CameraManager;
 using game::GameCameraManager;
-
-constexpr double kFrame = 1.0 / 60.0;
 
 // The main and side cameras at their homes and the controller that pans and switches them.
 const char* const kCamerasScene = R"({

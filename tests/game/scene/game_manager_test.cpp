@@ -24,13 +24,12 @@
 #include "game/LayerManager.h"
 #include "game/OperationButtonManager.h"
 #include "game/StageInfoManager.h"
+#include "tests/frame.h"
 
 namespace {
 
 using game::GameManager;
 using Mode = game::MenuManager::GAME_MODE;
-
-constexpr double kFrame = 1.0 / 60.0;
 
 // The game scene's controller with what it drives: two cameras, the sound and auto-view buttons,
 // the banner backdrop, the five layers, its music and effect sources, four stages of each mode

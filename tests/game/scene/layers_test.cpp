@@ -11,13 +11,12 @@
 #include "engine/ui/ui_module.h"
 #include "game/LayerFadeManager.h"
 #include "game/LayerManager.h"
+#include "tests/frame.h"
 
 namespace {
 
 using game::LayerFadeManager;
 using game::LayerManager;
-
-constexpr double kFrame = 1.0 / 60.0;
 
 // A controller and three full-screen layers on a canvas after it, as in the game's scenes (so
 // the controller steps before the layers' fades in a frame), all left visible by the assets.
