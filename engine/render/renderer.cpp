@@ -773,7 +773,15 @@ void Renderer::draw(const std::vector<DrawItem>& items, const ViewSetup& view,
             if (parts.size() == 1)
                 alone(*parts[0]);
             else if (parts.size() > 1) {
-                if (const GpuMesh* merged = mergedMesh(parts, material))
+                const GpuMesh* merged = mergedMesh(parts, material);
+                if (merged && only) {
+                    // A model reaching well outside the changed pixels (the cabinet round a
+                    // moving claw) goes part by part, so that its parts outside cost nothing.
+                    const PixelRect all = screenRect(viewProj * first.groupWorld, merged->lo,
+                                                     merged->hi, width, height);
+                    if (all.intersection(*only).area() * 2 < all.area()) merged = nullptr;
+                }
+                if (merged)
                     consider({parts[0], merged, first.groupWorld, glm::vec4(1.0f)});
                 else
                     for (const DrawItem* p : parts) alone(*p);

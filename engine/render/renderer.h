@@ -55,6 +55,10 @@ struct PixelRect {
     bool overlaps(const PixelRect& o) const {
         return !empty() && !o.empty() && x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
     }
+    long area() const { return empty() ? 0 : long(x1 - x0) * long(y1 - y0); }
+    PixelRect intersection(const PixelRect& o) const {
+        return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+    }
     PixelRect clippedTo(int width, int height) const {
         return {std::max(x0, 0), std::max(y0, 0), std::min(x1, width), std::min(y1, height)};
     }

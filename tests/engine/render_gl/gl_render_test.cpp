@@ -470,6 +470,47 @@ TEST_F(GlScene, OnePartMovingRedrawsOnlyWhereItAndItsShadowAreAndWere) {
     EXPECT_LT(mark.r, 60);
 }
 
+TEST_F(GlScene, AModelReachingFarOutsideTheChangedPixelsCostsOnlyItsPartsThere) {
+    // A row of balls across the picture, all one model, as the cabinet is round the claw.
+    auto model = std::make_shared<engine::Model>();
+    for (int i = 0; i < 8; ++i) {
+        engine::ModelPart part;
+        part.shape.shape = engine::geometry::Shape::sphere;
+        part.shape.size = glm::vec3(0.6f);
+        part.transform = glm::translate(glm::mat4(1.0f), glm::vec3(-2.8f + 0.8f * float(i), 0, 0));
+        part.color = glm::vec4(0.3f + 0.1f * float(i), 0.5f, 0.9f - 0.1f * float(i), 1);
+        part.material = engine::Material::matte;
+        model->parts.push_back(part);
+    }
+    scene->createObject("Row")->addComponent<engine::ModelRenderer>()->model = model;
+    box("Floor", {0, -0.5f, 0}, {20, 0.1f, 20}, {0.9f, 0.9f, 0.9f, 1});
+    auto* mover = box("Mover", {-2.8f, 1.0f, 0}, {0.3f, 0.3f, 0.3f}, {1, 0.3f, 0.2f, 1});
+    light->object().setEulerAngles({90, 0, 0});  // straight down: a narrow shadow column
+    camera->object().setPosition({0, 2, -8});
+    camera->object().setEulerAngles({12, 0, 0});
+    const int w = 240, h = 240;
+    engine::RenderTarget kept(w, h), whole(w, h);
+    engine::Renderer& r = *render->renderer();
+    // Two whole frames alike: the model is drawn as one mesh from then on.
+    r.render(engine, *camera, whole.framebuffer(), w, h);
+    r.render(engine, *camera, whole.framebuffer(), w, h);
+    const std::size_t all = r.lastTriangles();
+    ASSERT_TRUE(r.render(engine, *camera, kept.framebuffer(), w, h, 0, true));
+
+    mover->object().setPosition({-2.75f, 1.0f, 0});
+    ASSERT_TRUE(r.render(engine, *camera, kept.framebuffer(), w, h, 0, true));
+    EXPECT_LT(r.lastTriangles(), all / 3) << "the balls far from the mover are not handed over";
+    r.render(engine, *camera, whole.framebuffer(), w, h);
+    const RgbImage a = kept.readRgb(), b = whole.readRgb();
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            glm::ivec3 p = at(a, x, y), q = at(b, x, y);
+            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 6) ++differing;
+        }
+    EXPECT_EQ(differing, 0) << "the partly redrawn picture is the whole one";
+}
+
 TEST_F(GlScene, AModelsPartsKeepTheirOwnColoursAndFollowItsTintFrameByFrame) {
     // A model's parts are drawn as one mesh per material, their colours in its vertices.
     auto model = std::make_shared<engine::Model>();
