@@ -503,10 +503,7 @@ struct UiRenderer::Impl {
             if (b.scissor) {
                 const PixelRect clipRect{b.clip.x, b.clip.y, b.clip.x + b.clip.z,
                                          b.clip.y + b.clip.w};
-                rect =
-                    only ? PixelRect{std::max(rect.x0, clipRect.x0), std::max(rect.y0, clipRect.y0),
-                                     std::min(rect.x1, clipRect.x1), std::min(rect.y1, clipRect.y1)}
-                         : clipRect;
+                rect = only ? rect.intersection(clipRect) : clipRect;
                 if (rect.empty()) continue;
             }
             if (b.scissor || only) {

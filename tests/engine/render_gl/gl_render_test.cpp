@@ -40,6 +40,19 @@ int brightness(glm::ivec3 c) {
     return c.r + c.g + c.b;
 }
 
+// Pixels of two same-sized pictures that differ by more than rounding, outside the corner
+// square of `skip` pixels at the top left.
+int differingPixels(const RgbImage& a, const RgbImage& b, int skip = 0) {
+    int n = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            if (x < skip && y >= a.height - skip) continue;
+            glm::ivec3 p = at(a, x, y), q = at(b, x, y);
+            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 6) ++n;
+        }
+    return n;
+}
+
 class GlScene : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -456,15 +469,8 @@ TEST_F(GlScene, OnePartMovingRedrawsOnlyWhereItAndItsShadowAreAndWere) {
     EXPECT_LT((d.x1 - d.x0) * (d.y1 - d.y0), w * h / 2) << "only part of it is drawn again";
     r.render(engine, *camera, whole.framebuffer(), w, h);  // drawn whole, for comparison
     const RgbImage a = kept.readRgb(), b = whole.readRgb();
-    int differing = 0;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            if (x < 8 && y >= h - 8) continue;
-            glm::ivec3 p = at(a, x, y), q = at(b, x, y);
-            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 6) ++differing;
-        }
-    }
-    EXPECT_EQ(differing, 0) << "the partly redrawn picture is the whole one (box and shadows)";
+    EXPECT_EQ(differingPixels(a, b, 8), 0)
+        << "the partly redrawn picture is the whole one (box and shadows)";
     glm::ivec3 mark = at(a, 2, h - 3);
     EXPECT_GT(mark.g, 200) << "outside the moved part's pixels the picture was kept";
     EXPECT_LT(mark.r, 60);
@@ -501,14 +507,8 @@ TEST_F(GlScene, AModelReachingFarOutsideTheChangedPixelsCostsOnlyItsPartsThere) 
     ASSERT_TRUE(r.render(engine, *camera, kept.framebuffer(), w, h, 0, true));
     EXPECT_LT(r.lastTriangles(), all / 3) << "the balls far from the mover are not handed over";
     r.render(engine, *camera, whole.framebuffer(), w, h);
-    const RgbImage a = kept.readRgb(), b = whole.readRgb();
-    int differing = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            glm::ivec3 p = at(a, x, y), q = at(b, x, y);
-            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 6) ++differing;
-        }
-    EXPECT_EQ(differing, 0) << "the partly redrawn picture is the whole one";
+    EXPECT_EQ(differingPixels(kept.readRgb(), whole.readRgb()), 0)
+        << "the partly redrawn picture is the whole one";
 }
 
 TEST_F(GlScene, AModelsPartsKeepTheirOwnColoursAndFollowItsTintFrameByFrame) {
